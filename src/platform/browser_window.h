@@ -1,0 +1,73 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace parlevo {
+
+// A window frame in screen points with its origin at the lower-left corner.
+struct Rect {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
+};
+
+class BrowserWindow;
+
+// The owner a window resource is loaded with: it receives the outlets and the web
+// view's page callbacks. Main thread. Windows hold their owner weakly, so a callback
+// never reaches an owner that is gone.
+class BrowserWindowOwner {
+ public:
+  virtual ~BrowserWindowOwner() = default;
+  // The resource is loaded: the outlet is set; the window is hidden.
+  virtual void awakeFromNib(const std::shared_ptr<BrowserWindow>& window) = 0;
+  // Main-frame and sub-frame loads alike.
+  virtual void didCommitLoad(BrowserWindow& window) = 0;
+  virtual void didFinishLoad(BrowserWindow& window) = 0;
+  // A main-frame load failed (no page callback follows for it).
+  virtual void didFailLoad(BrowserWindow& window, const std::string& description) = 0;
+};
+
+// The window delegate: told when the user closes the window. Main thread.
+class BrowserWindowDelegate {
+ public:
+  virtual ~BrowserWindowDelegate() = default;
+  virtual void windowWillClose(BrowserWindow& window) = 0;
+};
+
+// One window holding one web view. Main thread.
+class BrowserWindow {
+ public:
+  virtual ~BrowserWindow() = default;
+  virtual void setTitle(const std::string& title) = 0;
+  virtual void setDelegate(std::weak_ptr<BrowserWindowDelegate> delegate) = 0;
+  // Floats above ordinary windows.
+  virtual void setFloatingLevel() = 0;
+  virtual Rect frame() const = 0;
+  virtual void setFrame(const Rect& frame, bool display, bool animate) = 0;
+  virtual void makeKeyAndOrderFront() = 0;
+  // Hides without closing: no close callback follows.
+  virtual void orderOut() = 0;
+  virtual bool isVisible() const = 0;
+  virtual std::optional<std::string> mainFrameURL() const = 0;
+  virtual void setMainFrameURL(const std::string& url) = 0;
+};
+
+struct BrowserWindowLoad {
+  std::shared_ptr<BrowserWindow> window;  // null when the resource could not be loaded
+  std::string error;                      // why, when it could not
+};
+
+// Loads window resources by name. Main thread.
+class BrowserWindows {
+ public:
+  virtual ~BrowserWindows() = default;
+  // Calls the owner's awakeFromNib before it returns, when loading succeeds.
+  virtual BrowserWindowLoad loadNibNamed(const std::string& name,
+                                         std::weak_ptr<BrowserWindowOwner> owner) = 0;
+};
+
+}  // namespace parlevo

@@ -1,0 +1,122 @@
+// Implements MainQueue on the GLib default main context. Does not own the main loop:
+// the host drives it through pump() or by iterating the default context.
+#include "platform/linux/glib_main_queue.h"
+
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace parlevo {
+
+namespace {
+constexpr int kMaxDispatchesPerPump = 1000;
+}
+
+struct GlibMainQueue::Source {
+  GSource base;
+  GlibMainQueue* queue;
+};
+
+GlibMainQueue::GlibMainQueue() {
+  static GSourceFuncs funcs = {
+      // prepare
+      [](GSource* source, gint* timeout) -> gboolean {
+        *timeout = -1;
+        auto* queue = reinterpret_cast<Source*>(source)->queue;
+        return queue->canRunTasks() && queue->hasTasks();
+      },
+      // check
+      [](GSource* source) -> gboolean {
+        auto* queue = reinterpret_cast<Source*>(source)->queue;
+        return queue->canRunTasks() && queue->hasTasks();
+      },
+      // dispatch
+      [](GSource* source, GSourceFunc, gpointer) -> gboolean {
+        reinterpret_cast<Source*>(source)->queue->runQueuedTasks();
+        return G_SOURCE_CONTINUE;
+      },
+      nullptr, nullptr, nullptr};
+  source_ = g_source_new(&funcs, sizeof(Source));
+  reinterpret_cast<Source*>(source_)->queue = this;
+  g_source_set_name(source_, "parlevo main queue");
+  g_source_attach(source_, nullptr);
+}
+
+GlibMainQueue::~GlibMainQueue() {
+  g_source_destroy(source_);
+  g_source_unref(source_);
+}
+
+void GlibMainQueue::post(std::function<void()> task) {
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  g_main_context_wakeup(nullptr);
+}
+
+void GlibMainQueue::postAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+  auto* held = new std::function<void()>(std::move(task));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+      [](gpointer data) -> gboolean {
+        auto* self = static_cast<std::pair<GlibMainQueue*, std::function<void()>*>*>(data);
+        self->first->post(std::move(*self->second));
+        return G_SOURCE_REMOVE;
+      },
+      new std::pair<GlibMainQueue*, std::function<void()>*>(this, held),
+      [](gpointer data) {
+        auto* self = static_cast<std::pair<GlibMainQueue*, std::function<void()>*>*>(data);
+        delete self->second;
+        delete self;
+      });
+}
+
+bool GlibMainQueue::isMainThread() const { return syscall(SYS_gettid) == getpid(); }
+
+void GlibMainQueue::hold() { ++holds_; }
+
+void GlibMainQueue::release() { --holds_; }
+
+bool GlibMainQueue::canRunTasks() const { return holds_ == 0 && !running_; }
+
+bool GlibMainQueue::hasTasks() {
+  std::lock_guard lock(mutex_);
+  return !tasks_.empty();
+}
+
+void GlibMainQueue::runQueuedTasks() {
+  running_ = true;
+  size_t count;
+  {
+    std::lock_guard lock(mutex_);
+    count = tasks_.size();
+  }
+  // Tasks posted by these tasks wait for the next turn.
+  for (size_t i = 0; i < count; ++i) {
+    std::function<void()> task;
+    {
+      std::lock_guard lock(mutex_);
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    try {
+      task();
+    } catch (...) {
+      // A failing task must not stop the queue; there is no caller to tell.
+    }
+  }
+  running_ = false;
+}
+
+void GlibMainQueue::pump() {
+  if (!isMainThread() || !canRunTasks()) return;
+  running_ = true;
+  GMainContext* context = g_main_context_default();
+  for (int i = 0; i < kMaxDispatchesPerPump && g_main_context_pending(context); ++i) {
+    g_main_context_iteration(context, FALSE);
+  }
+  running_ = false;
+  runQueuedTasks();
+}
+
+}  // namespace parlevo

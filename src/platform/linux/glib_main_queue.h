@@ -1,0 +1,45 @@
+#pragma once
+
+#include <glib.h>
+
+#include <atomic>
+#include <deque>
+#include <functional>
+#include <mutex>
+
+#include "platform/main_queue.h"
+
+namespace parlevo {
+
+// The main queue on the GLib main loop: a FIFO of our own, drained by pump() and by
+// a source on the default main context (for hosts that iterate it themselves).
+// Delayed calls are GLib timeouts that join the FIFO when due.
+class GlibMainQueue final : public MainQueue {
+ public:
+  GlibMainQueue();
+  ~GlibMainQueue() override;
+
+  void post(std::function<void()> task) override;
+  void postAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
+  bool isMainThread() const override;
+  void hold() override;
+  void release() override;
+
+  // Main thread, not nested: iterates the default main context without blocking until
+  // nothing is pending (bounded), then runs the tasks queued at that point.
+  void pump();
+
+ private:
+  struct Source;
+  bool canRunTasks() const;
+  bool hasTasks();
+  void runQueuedTasks();
+
+  std::mutex mutex_;
+  std::deque<std::function<void()>> tasks_;
+  std::atomic<int> holds_{0};
+  std::atomic<bool> running_{false};
+  GSource* source_ = nullptr;
+};
+
+}  // namespace parlevo

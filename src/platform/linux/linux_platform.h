@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/linux/dl_module_loader.h"
+#include "platform/linux/glib_main_queue.h"
+#include "platform/linux/posix_files.h"
+#include "platform/linux/process_environment.h"
+#include "platform/linux/stderr_log.h"
+#include "platform/linux/system_clock.h"
+#include "platform/linux/worker_background_queue.h"
+#include "platform/platform.h"
+
+namespace parlevo {
+
+// The Linux desktop back end: every service's state in one place, installed when the
+// plug-in is loaded and kept until the process ends.
+struct LinuxPlatform {
+  LinuxPlatform();
+
+  GlibMainQueue mainQueue;
+  WorkerBackgroundQueue backgroundQueue;
+  StderrLog log;
+  DlModuleLoader modules;
+  ProcessEnvironment environment;
+  SystemClock clock;
+  PosixFiles files;
+  Platform platform;
+};
+
+LinuxPlatform& linuxPlatform();
+
+}  // namespace parlevo

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+
+namespace parlevo {
+
+// The main thread's task queue. Tasks run first in, first out, one run per post:
+// nothing is ever coalesced.
+class MainQueue {
+ public:
+  virtual ~MainQueue() = default;
+
+  // Any thread. The task runs later on the main thread, never inside this call.
+  virtual void post(std::function<void()> task) = 0;
+
+  // Main thread. The task joins the queue once the delay has passed.
+  virtual void postAfter(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+
+  // Any thread.
+  virtual bool isMainThread() const = 0;
+
+  // Main thread. While held (calls nest), no queued task runs, even when a bounded
+  // wait iterates a main context: exported calls hold the queue for their duration.
+  virtual void hold() = 0;
+  virtual void release() = 0;
+};
+
+// Runs a task on a low-priority worker thread. Any thread.
+class BackgroundQueue {
+ public:
+  virtual ~BackgroundQueue() = default;
+  virtual void run(std::function<void()> task) = 0;
+};
+
+}  // namespace parlevo

@@ -1,0 +1,43 @@
+#pragma once
+
+namespace parlevo {
+
+class AccountStore;
+class BackgroundQueue;
+class BrowserWindows;
+class Clock;
+class CookieStore;
+class CredentialStore;
+class DefaultsStore;
+class Environment;
+class Files;
+class HttpClient;
+class Log;
+class MainQueue;
+class ModuleLoader;
+class ShareServices;
+
+// Everything the core needs from the operating system. The back end installs one at
+// load time; a test installs its own in its fixture. Not owned here.
+struct Platform {
+  MainQueue* mainQueue = nullptr;
+  BackgroundQueue* backgroundQueue = nullptr;
+  Log* log = nullptr;
+  ModuleLoader* modules = nullptr;
+  Environment* environment = nullptr;
+  Clock* clock = nullptr;
+  Files* files = nullptr;
+  DefaultsStore* defaults = nullptr;
+  CredentialStore* credentials = nullptr;
+  CookieStore* cookies = nullptr;
+  HttpClient* http = nullptr;
+  BrowserWindows* windows = nullptr;
+  AccountStore* accounts = nullptr;  // null where the system has no account store
+  ShareServices* shares = nullptr;   // null where the system has no share services
+};
+
+Platform& platform();
+// Main thread, before any other call into the core.
+void installPlatform(Platform* platform);
+
+}  // namespace parlevo

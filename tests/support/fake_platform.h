@@ -1,0 +1,36 @@
+#pragma once
+
+#include "fake_clock.h"
+#include "fake_environment.h"
+#include "fake_files.h"
+#include "fake_log.h"
+#include "fake_main_queue.h"
+#include "fake_module_loader.h"
+#include "platform/platform.h"
+#include "recorded_message.h"
+
+namespace parlevo::testing {
+
+// The whole platform as test doubles, installed for the lifetime of the object. Host
+// settings point at loopback; the plug-ins folder holds the recording bridge.
+class FakePlatform {
+ public:
+  FakePlatform();
+  ~FakePlatform();
+  FakePlatform(const FakePlatform&) = delete;
+  FakePlatform& operator=(const FakePlatform&) = delete;
+
+  // The messages the bridge has delivered since the last call, forgotten by it.
+  RecordedMessages takeMessages();
+
+  FakeMainQueue mainQueue;
+  FakeBackgroundQueue backgroundQueue;
+  FakeLog log;
+  FakeModuleLoader modules;
+  FakeEnvironment environment;
+  FakeClock clock;
+  FakeFiles files;
+  Platform platform;
+};
+
+}  // namespace parlevo::testing
