@@ -1,4 +1,4 @@
-"""The /_emulator/ API that tests use to steer the emulator and inspect traffic."""
+"""The /_emulator/ API that tests use to steer the emulator and read back its traffic."""
 
 import json
 

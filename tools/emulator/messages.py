@@ -8,9 +8,10 @@ class Request:
     def __init__(self, scheme, method, target, headers, body):
         self.scheme = scheme
         self.method = method
-        parts = urllib.parse.urlsplit(target)
-        self.path = parts.path or "/"
-        self.query = parts.query
+        if not target.startswith("/"):  # absolute form, as sent to a proxy
+            parts = urllib.parse.urlsplit(target)
+            target = urllib.parse.urlunsplit(("", "", parts.path or "/", parts.query, ""))
+        self.path, _, self.query = target.partition("?")
         self.headers = headers  # list of (name, value) in arrival order
         self.body = body
         self.params = dict(urllib.parse.parse_qsl(self.query, keep_blank_values=True))
@@ -51,8 +52,8 @@ class Response:
         self.headers = list(headers or [])
 
     @classmethod
-    def html(cls, text, status=200, headers=None):
-        return cls(status, text.encode("utf-8"), "text/html; charset=utf-8", headers)
+    def html(cls, text, status=200):
+        return cls(status, text.encode("utf-8"), "text/html; charset=utf-8")
 
     @classmethod
     def json(cls, value, status=200):
