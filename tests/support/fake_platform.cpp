@@ -36,6 +36,11 @@ FakePlatform::FakePlatform() {
   platform.environment = &environment;
   platform.clock = &clock;
   platform.files = &files;
+  platform.defaults = &defaults;
+  platform.credentials = &credentials;
+  platform.cookies = &cookies;
+  platform.http = &http;
+  platform.windows = &windows;
   recorded().clear();
   installPlatform(&platform);
 }

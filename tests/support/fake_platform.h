@@ -1,8 +1,13 @@
 #pragma once
 
+#include "fake_browser_windows.h"
 #include "fake_clock.h"
+#include "fake_cookie_store.h"
+#include "fake_credential_store.h"
+#include "fake_defaults_store.h"
 #include "fake_environment.h"
 #include "fake_files.h"
+#include "fake_http_client.h"
 #include "fake_log.h"
 #include "fake_main_queue.h"
 #include "fake_module_loader.h"
@@ -30,6 +35,11 @@ class FakePlatform {
   FakeEnvironment environment;
   FakeClock clock;
   FakeFiles files;
+  FakeDefaultsStore defaults;
+  FakeCredentialStore credentials;
+  FakeCookieStore cookies;
+  FakeHttpClient http;
+  FakeBrowserWindows windows;
   Platform platform;
 };
 

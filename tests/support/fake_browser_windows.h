@@ -1,0 +1,97 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/browser_window.h"
+
+namespace parlevo::testing {
+
+// A window the test drives: it plays the web view (commits, finishes, fails) and the
+// user (closes).
+class FakeBrowserWindow final : public BrowserWindow {
+ public:
+  void setTitle(const std::string& t) override { title = t; }
+  void setDelegate(std::weak_ptr<BrowserWindowDelegate> d) override { delegate = std::move(d); }
+  void setFloatingLevel() override { floating = true; }
+  Rect frame() const override { return currentFrame; }
+  void setFrame(const Rect& f, bool display, bool animate) override {
+    currentFrame = f;
+    frameDisplay = display;
+    frameAnimate = animate;
+  }
+  void makeKeyAndOrderFront() override {
+    visible = true;
+    ++shows;
+  }
+  void orderOut() override {
+    visible = false;
+    ++hides;
+  }
+  bool isVisible() const override { return visible; }
+  std::optional<std::string> mainFrameURL() const override { return url; }
+  void setMainFrameURL(const std::string& u) override { loads.push_back(u); }
+
+  // The web view reached an address: commit then finish, as WebKit reports a load.
+  void commit(const std::string& address) {
+    url = address;
+    if (auto o = owner.lock()) o->didCommitLoad(*this);
+  }
+  void finish() {
+    if (auto o = owner.lock()) o->didFinishLoad(*this);
+  }
+  void load(const std::string& address) {
+    commit(address);
+    finish();
+  }
+  void fail(const std::string& description) {
+    if (auto o = owner.lock()) o->didFailLoad(*this, description);
+  }
+  // The user's close button.
+  void close() {
+    visible = false;
+    closed = true;
+    if (auto d = delegate.lock()) d->windowWillClose(*this);
+  }
+
+  std::weak_ptr<BrowserWindowOwner> owner;
+  std::weak_ptr<BrowserWindowDelegate> delegate;
+  std::string title;
+  bool floating = false;
+  Rect currentFrame{100, 200, 480, 360};
+  bool frameDisplay = false;
+  bool frameAnimate = false;
+  bool visible = false;
+  bool closed = false;
+  int shows = 0;
+  int hides = 0;
+  std::optional<std::string> url;
+  std::vector<std::string> loads;
+};
+
+class FakeBrowserWindows final : public BrowserWindows {
+ public:
+  BrowserWindowLoad loadNibNamed(const std::string& name,
+                                 std::weak_ptr<BrowserWindowOwner> owner) override {
+    names.push_back(name);
+    if (failure) return {nullptr, *failure};
+    auto window = std::make_shared<FakeBrowserWindow>();
+    window->owner = owner;
+    windows.push_back(window);
+    if (auto o = owner.lock()) o->awakeFromNib(window);
+    return {window, {}};
+  }
+
+  // Windows made so far; the test keeps only weak references, like the system would.
+  std::vector<std::weak_ptr<FakeBrowserWindow>> windows;
+  std::vector<std::string> names;
+  std::optional<std::string> failure;  // set: every load fails with this text
+
+  std::shared_ptr<FakeBrowserWindow> last() const {
+    return windows.empty() ? nullptr : windows.back().lock();
+  }
+};
+
+}  // namespace parlevo::testing
