@@ -30,6 +30,11 @@ class FacebookWebViewController : public BrowserWindowOwner,
   // Brings the window to the front as the key window; harmless when already shown.
   void showUI();
 
+  // Starts a login: the parent and permission text to report with, then the address
+  // to load. The window stays hidden until a page needs the user.
+  void startLogin(std::weak_ptr<Facebook> reportTo, std::optional<std::string> permissionText,
+                  const std::string& url);
+
   // The window outlet; null until the resource has been loaded.
   const std::shared_ptr<BrowserWindow>& window() const { return window_; }
 
@@ -44,6 +49,11 @@ class FacebookWebViewController : public BrowserWindowOwner,
 
  protected:
   std::shared_ptr<BrowserWindow> window_;
+
+ private:
+  // Per login: a page that fails before the window was shown is reported, once.
+  bool shownThisLogin_ = false;
+  bool failureReported_ = false;
 };
 
 }  // namespace parlevo

@@ -1,0 +1,123 @@
+#include "facebook/facebook.h"
+
+#include "facebook/facebook_web_view_controller.h"
+#include "facebook/like_match.h"
+#include "platform/browser_window.h"
+#include "platform/clock.h"
+#include "platform/cookie_store.h"
+#include "platform/main_queue.h"
+#include "platform/platform.h"
+#include "plugin/endpoints.h"
+
+namespace parlevo {
+
+namespace {
+constexpr const char* kBrowserResource = "FacebookBrowser";
+constexpr const char* kCancelled = "cancelled";
+constexpr const char* kNoWindow = "the login window could not be opened";
+}  // namespace
+
+Facebook::Facebook(const std::optional<std::string>& appId,
+                   std::weak_ptr<FacebookDelegate> delegate,
+                   std::shared_ptr<PersistedToken> persisted)
+    : delegate_(std::move(delegate)), persisted_(std::move(persisted)) {
+  setAppId(appId);
+  reviveTokenFromDefaults();
+}
+
+Facebook::~Facebook() {
+  if (!webViewController_) return;
+  const std::shared_ptr<BrowserWindow>& window = webViewController_->window();
+  if (window && window->isVisible()) window->orderOut();
+}
+
+void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>& permissions,
+                                            bool cached) {
+  const std::optional<std::string> text = permissionText(permissions);
+  if (!cached) clearToken();
+  if (cached && !authToken_) reviveTokenFromDefaults();
+  if (isFresh(text)) {
+    notifyDelegateForToken(authToken_, std::nullopt);
+    return;
+  }
+  clearToken();
+  const std::string url = endpoints::facebookAuthorize(appId_.value_or(""), text);
+  if (!webViewController_) {
+    auto controller = std::make_shared<FacebookWebViewController>();
+    BrowserWindowLoad load = platform().windows->loadNibNamed(kBrowserResource, controller);
+    if (!load.window) {
+      // Nothing would ever answer this login: say so now, and try afresh next time.
+      notifyDelegateForToken(std::nullopt, load.error.empty() ? kNoWindow : load.error);
+      return;
+    }
+    webViewController_ = std::move(controller);
+  }
+  webViewController_->startLogin(weak_from_this(), text, url);
+}
+
+bool Facebook::isFresh(const std::optional<std::string>& permissions) const {
+  // No requested text (not valid UTF-8) gives no pattern, which matches nothing.
+  if (!authToken_ || !authToken_->permissions() || !permissions) return false;
+  if (!isCaseInsensitiveLike(*authToken_->permissions(), *permissions)) return false;
+  return !authToken_->expiry() || *authToken_->expiry() >= platform().clock->now();
+}
+
+void Facebook::setAccessToken(const std::optional<std::string>& token, double expires,
+                              const std::optional<std::string>& permissions,
+                              const std::optional<std::string>& error) {
+  setAccessToken(token, expires, permissions);
+  notifyDelegateForToken(authToken_, error);
+}
+
+void Facebook::setAccessToken(const std::optional<std::string>& token, double expires,
+                              const std::optional<std::string>& permissions) {
+  clearToken();
+  if (token) authToken_.emplace(*token, expires, permissions);
+}
+
+void Facebook::windowClosed() {
+  // The window is still inside its close callback: let the controller, which keeps
+  // the window, go on a later turn, with nobody left to report to.
+  if (webViewController_) {
+    webViewController_->parent.reset();
+    platform().mainQueue->post([released = std::move(webViewController_)] {});
+  }
+  notifyDelegateForToken(std::nullopt, kCancelled);
+}
+
+std::optional<std::string> Facebook::accessToken() const {
+  if (!authToken_) return std::nullopt;
+  return authToken_->authenticationToken();
+}
+
+void Facebook::notifyDelegateForToken(const std::optional<FacebookAuthenticationToken>& token,
+                                      const std::optional<std::string>& error) {
+  TokenResult result;
+  if (token) {
+    persisted_->write(*token);
+    result.valid = true;
+  } else {
+    result.error = error;
+  }
+  if (auto delegate = delegate_.lock()) delegate->tokenResult(result);
+}
+
+void Facebook::reviveTokenFromDefaults() {
+  if (std::optional<FacebookAuthenticationToken> stored = persisted_->read()) {
+    authToken_ = std::move(stored);
+  }
+}
+
+void Facebook::clearToken() {
+  authToken_.reset();
+}
+
+void Facebook::invalidateCachedToken() {
+  clearToken();
+  persisted_->remove();
+  CookieStore& cookies = *platform().cookies;
+  cookies.deleteCookiesForURL(endpoints::facebookCookieHttp());
+  cookies.deleteCookiesForURL(endpoints::facebookCookieHttps());
+}
+
+}  // namespace parlevo

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "facebook/facebook_authentication_token.h"
+#include "facebook/permission_text.h"
+#include "facebook/persisted_token.h"
+
+namespace parlevo {
+
+class FacebookWebViewController;
+
+// The outcome of one login: valid exactly when a token was reported; otherwise the
+// error ("cancelled", or the service's or the window's description).
+struct TokenResult {
+  bool valid = false;
+  std::optional<std::string> error;
+};
+
+// Receives the client's token results, synchronously inside the client's call. Main
+// thread.
+class FacebookDelegate {
+ public:
+  virtual ~FacebookDelegate() = default;
+  virtual void tokenResult(const TokenResult& result) = 0;
+};
+
+// The desktop Facebook client: reuses the token in hand when it is fresh for the
+// requested permissions, else runs the OAuth user-agent flow in the login window. It
+// persists every token it reports. Main thread only.
+class Facebook : public std::enable_shared_from_this<Facebook> {
+ public:
+  // Revives the persisted token at once, whatever its expiry.
+  Facebook(const std::optional<std::string>& appId, std::weak_ptr<FacebookDelegate> delegate,
+           std::shared_ptr<PersistedToken> persisted);
+  // Hides a login window that is still on screen: nobody is left to report to.
+  ~Facebook();
+  Facebook(const Facebook&) = delete;
+  Facebook& operator=(const Facebook&) = delete;
+
+  // The outcome reaches the delegate: at once for a fresh token, else from the window.
+  void getAccessTokenForPermissions(const std::optional<PermissionList>& permissions, bool cached);
+  // From the login window: replaces the token in hand and reports.
+  void setAccessToken(const std::optional<std::string>& token, double expires,
+                      const std::optional<std::string>& permissions,
+                      const std::optional<std::string>& error);
+  // Replaces the token in hand; persists nothing and tells nobody.
+  void setAccessToken(const std::optional<std::string>& token, double expires,
+                      const std::optional<std::string>& permissions);
+  // From the login window, closed by the user: lets go of it and reports "cancelled".
+  void windowClosed();
+  // A copy of the token in hand's text, expired or not.
+  std::optional<std::string> accessToken() const;
+  void notifyDelegateForToken(const std::optional<FacebookAuthenticationToken>& token,
+                              const std::optional<std::string>& error);
+  void reviveTokenFromDefaults();
+  // Drops the token in hand; the persisted token stays.
+  void clearToken();
+  // Logout: drops the token in hand and the persisted token and deletes the service's
+  // cookies. Nobody is told.
+  void invalidateCachedToken();
+
+  const std::optional<std::string>& appId() const { return appId_; }
+  void setAppId(const std::optional<std::string>& appId) { appId_ = appId; }
+
+ private:
+  bool isFresh(const std::optional<std::string>& permissions) const;
+
+  std::optional<std::string> appId_;
+  std::weak_ptr<FacebookDelegate> delegate_;
+  std::shared_ptr<PersistedToken> persisted_;
+  std::shared_ptr<FacebookWebViewController> webViewController_;
+  std::optional<FacebookAuthenticationToken> authToken_;
+};
+
+}  // namespace parlevo

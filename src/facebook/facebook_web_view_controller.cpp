@@ -1,0 +1,93 @@
+#include "facebook/facebook_web_view_controller.h"
+
+#include "facebook/address_match.h"
+#include "facebook/facebook.h"
+#include "facebook/float_value.h"
+#include "plugin/endpoints.h"
+#include "support/log_line.h"
+
+namespace parlevo {
+
+namespace {
+
+std::string asciiLower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+void FacebookWebViewController::awakeFromNib(const std::shared_ptr<BrowserWindow>& window) {
+  window_ = window;
+  window_->setTitle("Facebook");
+  window_->setDelegate(std::weak_ptr<BrowserWindowDelegate>(shared_from_this()));
+  window_->setFloatingLevel();
+}
+
+void FacebookWebViewController::showUI() {
+  if (!window_) return;
+  shownThisLogin_ = true;
+  window_->makeKeyAndOrderFront();
+}
+
+void FacebookWebViewController::startLogin(std::weak_ptr<Facebook> reportTo,
+                                           std::optional<std::string> permissionText,
+                                           const std::string& url) {
+  parent = std::move(reportTo);
+  permissions = std::move(permissionText);
+  shownThisLogin_ = window_ && window_->isVisible();
+  failureReported_ = false;
+  if (window_) window_->setMainFrameURL(url);
+}
+
+void FacebookWebViewController::didCommitLoad(BrowserWindow& window) {
+  // Sub-frames too: the main frame's address is what counts.
+  if (addressMatches(window.mainFrameURL().value_or(""), endpoints::facebookUiServer())) showUI();
+}
+
+void FacebookWebViewController::didFinishLoad(BrowserWindow& window) {
+  const std::string url = window.mainFrameURL().value_or("");
+  if (!addressMatches(url, endpoints::facebookLoginSuccess())) {
+    showUI();
+    return;
+  }
+  std::optional<std::string> token = extractParameter("access_token=", url);
+  std::optional<std::string> lifetime = extractParameter("expires_in=", url);
+  std::optional<std::string> error = extractParameter("error_description=", url);
+  window.orderOut();
+  if (!token && !error) error = "no access token in the login response";
+  if (auto client = parent.lock()) {
+    client->setAccessToken(token, floatValue(lifetime.value_or("")), permissions, error);
+  }
+}
+
+void FacebookWebViewController::didFailLoad(BrowserWindow& /*window*/,
+                                            const std::string& description) {
+  // Once shown, the user sees the failure and can close the window ("cancelled").
+  if (shownThisLogin_ || failureReported_) return;
+  failureReported_ = true;
+  if (auto client = parent.lock())
+    client->setAccessToken(std::nullopt, 0, permissions, description);
+}
+
+void FacebookWebViewController::windowWillClose(BrowserWindow& window) {
+  logLine("windowWillClose");
+  window.orderOut();
+  if (auto client = parent.lock()) client->windowClosed();
+}
+
+std::optional<std::string> FacebookWebViewController::extractParameter(const std::string& name,
+                                                                       const std::string& url) {
+  // Case-insensitive search for both the name and the "&" after its value.
+  const std::string haystack = asciiLower(url);
+  size_t at = haystack.find(asciiLower(name));
+  if (at == std::string::npos) return std::nullopt;
+  size_t start = at + name.size();
+  size_t end = haystack.find('&', start);
+  return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+}  // namespace parlevo
