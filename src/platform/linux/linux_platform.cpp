@@ -10,6 +10,8 @@ LinuxPlatform::LinuxPlatform() {
   platform.environment = &environment;
   platform.clock = &clock;
   platform.files = &files;
+  platform.windows = &windows;
+  platform.cookies = &windows;
   installPlatform(&platform);
 }
 

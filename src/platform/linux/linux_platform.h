@@ -6,6 +6,7 @@
 #include "platform/linux/process_environment.h"
 #include "platform/linux/stderr_log.h"
 #include "platform/linux/system_clock.h"
+#include "platform/linux/webkit_windows.h"
 #include "platform/linux/worker_background_queue.h"
 #include "platform/platform.h"
 
@@ -23,6 +24,7 @@ struct LinuxPlatform {
   ProcessEnvironment environment;
   SystemClock clock;
   PosixFiles files;
+  WebKitWindows windows;  // windows and their cookies
   Platform platform;
 };
 

@@ -1,0 +1,192 @@
+// Implements BrowserWindow on a GtkWindow holding a WebKitWebView. Main-frame loads
+// only: load-changed reports the main frame, so sub-frames give no callbacks here.
+// Failed loads never show WebKit's error page.
+#include "platform/linux/webkit/gtk_browser_window.h"
+
+#include <cmath>
+
+#include "platform/linux/webkit/web_view_trust.h"
+
+namespace parlevo {
+
+namespace {
+
+gint toPixels(double value) {
+  return static_cast<gint>(std::lround(value));
+}
+
+// Loads that stop because another took their place, or because a policy said no,
+// are no failure of the page.
+bool isCancellation(const GError* error) {
+  return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+         g_error_matches(error, WEBKIT_POLICY_ERROR,
+                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+}
+
+gboolean destroyLater(gpointer window) {
+  gtk_widget_destroy(GTK_WIDGET(window));
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace
+
+GtkBrowserWindow::GtkBrowserWindow(LoadedResource resource, std::weak_ptr<BrowserWindowOwner> owner,
+                                   const WebViewTrust& trust, void (*log)(const char* line))
+    : window_(resource.window),
+      view_(resource.webView),
+      owner_(std::move(owner)),
+      trust_(trust),
+      log_(log) {
+  connect(view_, "load-changed", G_CALLBACK(onLoadChanged));
+  connect(view_, "load-failed", G_CALLBACK(onLoadFailed));
+  connect(view_, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors));
+  connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated));
+  connect(window_, "delete-event", G_CALLBACK(onDelete));
+}
+
+GtkBrowserWindow::~GtkBrowserWindow() {
+  for (auto& [instance, id] : handlers_) g_signal_handler_disconnect(instance, id);
+  webkit_web_view_stop_loading(view_);
+  gtk_widget_hide(GTK_WIDGET(window_));
+  // We may be inside one of the view's own signals: let it return first.
+  g_idle_add(destroyLater, window_);
+}
+
+void GtkBrowserWindow::connect(gpointer instance, const char* signal, GCallback callback) {
+  handlers_.emplace_back(instance, g_signal_connect(instance, signal, callback, this));
+}
+
+void GtkBrowserWindow::setTitle(const std::string& title) {
+  gtk_window_set_title(window_, title.c_str());
+}
+
+void GtkBrowserWindow::setDelegate(std::weak_ptr<BrowserWindowDelegate> delegate) {
+  delegate_ = std::move(delegate);
+}
+
+void GtkBrowserWindow::setFloatingLevel() {
+  if (!gtk_widget_get_realized(GTK_WIDGET(window_))) {
+    gtk_window_set_type_hint(window_, GDK_WINDOW_TYPE_HINT_UTILITY);
+  }
+  gtk_window_set_keep_above(window_, TRUE);
+}
+
+double GtkBrowserWindow::screenBottom() const {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor == nullptr) return 0;
+  GdkRectangle area;
+  gdk_monitor_get_geometry(monitor, &area);
+  return area.y + area.height;
+}
+
+Rect GtkBrowserWindow::frame() const {
+  gint x = 0, y = 0, width = 0, height = 0;
+  gtk_window_get_position(window_, &x, &y);
+  gtk_window_get_size(window_, &width, &height);
+  return {double(x), screenBottom() - y - height, double(width), double(height)};
+}
+
+void GtkBrowserWindow::setFrame(const Rect& frame, bool, bool) {
+  // GTK draws a shown window by itself, and animates nothing.
+  gtk_window_resize(window_, std::max(1, toPixels(frame.width)),
+                    std::max(1, toPixels(frame.height)));
+  gtk_window_move(window_, toPixels(frame.x), toPixels(screenBottom() - frame.y - frame.height));
+}
+
+void GtkBrowserWindow::makeKeyAndOrderFront() {
+  gtk_widget_show(GTK_WIDGET(window_));
+  gtk_window_present(window_);
+}
+
+void GtkBrowserWindow::orderOut() {
+  gtk_widget_hide(GTK_WIDGET(window_));
+}
+
+bool GtkBrowserWindow::isVisible() const {
+  return gtk_widget_get_visible(GTK_WIDGET(window_));
+}
+
+std::optional<std::string> GtkBrowserWindow::mainFrameURL() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  if (uri == nullptr) return std::nullopt;
+  return std::string(uri);
+}
+
+void GtkBrowserWindow::setMainFrameURL(const std::string& url) {
+  webkit_web_view_load_uri(view_, url.c_str());
+}
+
+// Each handler below may see `self` destroyed by the callback it makes, so it makes
+// that call last.
+
+void GtkBrowserWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<GtkBrowserWindow*>(data);
+  switch (event) {
+    case WEBKIT_LOAD_STARTED:
+      self->suppressFinish_ = false;
+      return;
+    case WEBKIT_LOAD_COMMITTED:
+      self->retriedURL_.clear();
+      if (auto owner = self->owner_.lock()) owner->didCommitLoad(*self);
+      return;
+    case WEBKIT_LOAD_FINISHED:
+      if (!self->retryURL_.empty()) {
+        webkit_web_view_load_uri(view, std::exchange(self->retryURL_, {}).c_str());
+        return;
+      }
+      if (std::exchange(self->suppressFinish_, false)) return;
+      if (auto owner = self->owner_.lock()) owner->didFinishLoad(*self);
+      return;
+    case WEBKIT_LOAD_REDIRECTED:
+      return;
+  }
+}
+
+gboolean GtkBrowserWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+                                        gpointer data) {
+  auto* self = static_cast<GtkBrowserWindow*>(data);
+  self->suppressFinish_ = true;
+  if (!isCancellation(error)) {
+    if (auto owner = self->owner_.lock()) owner->didFailLoad(*self, error->message);
+  }
+  return TRUE;  // no error page
+}
+
+gboolean GtkBrowserWindow::onTlsErrors(WebKitWebView* view, gchar* uri,
+                                       GTlsCertificate* certificate, GTlsCertificateFlags,
+                                       gpointer data) {
+  auto* self = static_cast<GtkBrowserWindow*>(data);
+  // Once per address, so that a refusal WebKit repeats ends as a failed load.
+  if (uri == nullptr || self->retriedURL_ == uri || !self->trust_.accepts(certificate, uri)) {
+    return FALSE;  // load-failed follows
+  }
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate,
+                                                    g_uri_get_host(parsed));
+  g_uri_unref(parsed);
+  self->retriedURL_ = uri;
+  self->retryURL_ = uri;
+  self->suppressFinish_ = true;
+  return TRUE;
+}
+
+gboolean GtkBrowserWindow::onDelete(GtkWidget* widget, GdkEvent*, gpointer data) {
+  auto* self = static_cast<GtkBrowserWindow*>(data);
+  gtk_widget_hide(widget);
+  if (auto delegate = self->delegate_.lock()) delegate->windowWillClose(*self);
+  return TRUE;  // keep the window: hiding is closing here
+}
+
+void GtkBrowserWindow::onWebProcessTerminated(WebKitWebView*,
+                                              WebKitWebProcessTerminationReason reason,
+                                              gpointer data) {
+  auto* self = static_cast<GtkBrowserWindow*>(data);
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  self->log_("web page process ended unexpectedly");
+  // The page is gone and will not finish: a flow waiting for it must not wait forever.
+  if (auto owner = self->owner_.lock()) owner->didFailLoad(*self, "The web page process ended");
+}
+
+}  // namespace parlevo

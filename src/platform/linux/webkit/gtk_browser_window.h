@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/browser_window.h"
+#include "platform/linux/webkit/browser_resource.h"
+
+namespace parlevo {
+
+class WebViewTrust;
+
+// One GTK window with its web view, as BrowserWindow. Main thread; callbacks arrive
+// there, through weak references to the owner and the delegate. Destroying the
+// object (even from inside one of its callbacks) disconnects every signal at once
+// and destroys the GTK window on a later turn of the main loop.
+class GtkBrowserWindow final : public BrowserWindow {
+ public:
+  GtkBrowserWindow(LoadedResource resource, std::weak_ptr<BrowserWindowOwner> owner,
+                   const WebViewTrust& trust, void (*log)(const char* line));
+  ~GtkBrowserWindow() override;
+  GtkBrowserWindow(const GtkBrowserWindow&) = delete;
+  GtkBrowserWindow& operator=(const GtkBrowserWindow&) = delete;
+
+  void setTitle(const std::string& title) override;
+  void setDelegate(std::weak_ptr<BrowserWindowDelegate> delegate) override;
+  void setFloatingLevel() override;
+  Rect frame() const override;
+  void setFrame(const Rect& frame, bool display, bool animate) override;
+  void makeKeyAndOrderFront() override;
+  void orderOut() override;
+  bool isVisible() const override;
+  std::optional<std::string> mainFrameURL() const override;
+  void setMainFrameURL(const std::string& url) override;
+
+ private:
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
+                               GError* error, gpointer self);
+  static gboolean onTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
+                              GTlsCertificateFlags errors, gpointer self);
+  static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                     gpointer self);
+  void connect(gpointer instance, const char* signal, GCallback callback);
+  // The lower edge of the primary monitor in GTK's top-down coordinates.
+  double screenBottom() const;
+
+  GtkWindow* window_;
+  WebKitWebView* view_;
+  std::weak_ptr<BrowserWindowOwner> owner_;
+  std::weak_ptr<BrowserWindowDelegate> delegate_;
+  const WebViewTrust& trust_;
+  void (*log_)(const char* line);
+  std::vector<std::pair<gpointer, gulong>> handlers_;
+  // The FINISHED that WebKit sends after a failed or cancelled load is no page.
+  bool suppressFinish_ = false;
+  // Accepted by the extra trust anchors: loaded again once the refused load ends.
+  std::string retryURL_;
+  std::string retriedURL_;
+};
+
+}  // namespace parlevo

@@ -1,0 +1,41 @@
+// Implements the web views' shared context and data manager. Does not implement the
+// bounded cookie calls (cookie_jar.cpp) or the windows (gtk_browser_window.cpp).
+#include "platform/linux/webkit/web_session.h"
+
+#include <algorithm>
+
+namespace parlevo {
+
+WebSession::WebSession(const std::string& dataDirectory, const std::string& cacheDirectory) {
+  manager_ =
+      webkit_website_data_manager_new("base-data-directory", dataDirectory.c_str(),
+                                      "base-cache-directory", cacheDirectory.c_str(), nullptr);
+  context_ = webkit_web_context_new_with_website_data_manager(manager_);
+  // Dialog addresses carry tokens: nothing of a page may be kept on disk.
+  webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  std::string cookies = dataDirectory + "/cookies.sqlite";
+  webkit_cookie_manager_set_persistent_storage(cookieManager(), cookies.c_str(),
+                                               WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
+WebKitCookieManager* WebSession::cookieManager() const {
+  return webkit_website_data_manager_get_cookie_manager(manager_);
+}
+
+WebKitWebView* WebSession::newWebView() {
+  GObject* view = G_OBJECT(
+      liveViews_.empty()
+          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr)
+          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", liveViews_.front(), nullptr));
+  liveViews_.push_back(WEBKIT_WEB_VIEW(view));
+  g_object_weak_ref(view, &WebSession::forgetView, this);
+  return WEBKIT_WEB_VIEW(view);
+}
+
+void WebSession::forgetView(gpointer session, GObject* view) {
+  auto& views = static_cast<WebSession*>(session)->liveViews_;
+  views.erase(std::remove(views.begin(), views.end(), reinterpret_cast<WebKitWebView*>(view)),
+              views.end());
+}
+
+}  // namespace parlevo

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+namespace parlevo {
+
+// The one web context of the process: a website data manager under the plug-in's
+// data folder with SQLite cookies, no disk cache, and every web view in one web
+// process. Main thread; lives until the process ends.
+class WebSession {
+ public:
+  WebSession(const std::string& dataDirectory, const std::string& cacheDirectory);
+  WebSession(const WebSession&) = delete;
+  WebSession& operator=(const WebSession&) = delete;
+
+  // A new view that shares the web process of the views still alive, if any.
+  WebKitWebView* newWebView();
+
+  WebKitWebContext* context() const { return context_; }
+  WebKitWebsiteDataManager* dataManager() const { return manager_; }
+  WebKitCookieManager* cookieManager() const;
+
+ private:
+  static void forgetView(gpointer session, GObject* view);
+
+  WebKitWebsiteDataManager* manager_ = nullptr;
+  WebKitWebContext* context_ = nullptr;
+  std::vector<WebKitWebView*> liveViews_;  // weak: removed as each view is finalized
+};
+
+}  // namespace parlevo

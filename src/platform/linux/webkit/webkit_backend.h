@@ -1,0 +1,38 @@
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "platform/browser_window.h"
+
+// The narrow interface between the plug-in and libparlevo-webkit.so. The module is
+// loaded on demand and never unloaded; it shares no globals with the plug-in, so
+// everything it needs comes in through WebKitHost. Both sides are built together
+// from this tree with one compiler, which keeps the C++ types below compatible.
+
+namespace parlevo {
+
+struct WebKitHost {
+  // Writes one fixed line to the plug-in's log. Main thread.
+  void (*log)(const char* line) = nullptr;
+  // Where the web views keep cookies and website data; created when missing.
+  std::string dataDirectory;
+  // PEM trust anchors that web views accept besides the system's; empty for none.
+  std::string extraCaFile;
+};
+
+// Everything below runs on the main thread, the thread that opened the module, and
+// calls back on it.
+class WebKitBackend : public BrowserWindows {
+ public:
+  // Bounded waits: true when the cookie store answered within the limit.
+  virtual bool deleteAllCookies(std::chrono::milliseconds limit) = 0;
+  virtual bool deleteCookiesForURL(const std::string& url, std::chrono::milliseconds limit) = 0;
+};
+
+// The module's one entry point. Returns the process-wide back end (the same one on
+// every call), or null with *error set to a short fixed reason.
+using WebKitOpenFunction = WebKitBackend* (*)(const WebKitHost* host, std::string* error);
+inline constexpr const char* kWebKitOpenSymbol = "parlevoWebKitOpen";
+
+}  // namespace parlevo
