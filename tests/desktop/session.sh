@@ -50,10 +50,19 @@ if $bus; then
 fi
 
 if $keyring; then
-  # An empty password creates and unlocks the login keyring without a prompt.
-  keyring_env=$(printf '' | gnome-keyring-daemon --unlock --components=secrets --daemonize 2>/dev/null)
+  # An empty password line creates and unlocks the login keyring (the default
+  # collection) without a prompt; no input at all would create no keyring.
+  keyring_env=$(printf '\n' | gnome-keyring-daemon --unlock --components=secrets --daemonize 2>/dev/null)
   keyring_pid=$(sed -n 's/^GNOME_KEYRING_PID=//p' <<<"$keyring_env")
   [ -n "$keyring_pid" ] && pids+=("$keyring_pid")
+  # The daemon leaves with the bus; wait until the default collection answers.
+  for _ in $(seq 100); do
+    gdbus call --session --dest org.freedesktop.secrets \
+      --object-path /org/freedesktop/secrets/aliases/default \
+      --method org.freedesktop.DBus.Properties.Get org.freedesktop.Secret.Collection Locked \
+      >/dev/null 2>&1 && break
+    sleep 0.02
+  done
 fi
 
 "$@"

@@ -10,6 +10,9 @@ LinuxPlatform::LinuxPlatform() {
   platform.environment = &environment;
   platform.clock = &clock;
   platform.files = &files;
+  platform.defaults = &defaults;
+  platform.credentials = &credentials;
+  platform.http = &http;
   platform.windows = &windows;
   platform.cookies = &windows;
   installPlatform(&platform);

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "platform/linux/dl_module_loader.h"
+#include "platform/linux/file_defaults_store.h"
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/posix_files.h"
 #include "platform/linux/process_environment.h"
+#include "platform/linux/secret_credential_store.h"
+#include "platform/linux/soup_http_client.h"
 #include "platform/linux/stderr_log.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/webkit_windows.h"
@@ -24,6 +27,9 @@ struct LinuxPlatform {
   ProcessEnvironment environment;
   SystemClock clock;
   PosixFiles files;
+  FileDefaultsStore defaults;
+  SecretCredentialStore credentials;
+  SoupHttpClient http;
   WebKitWindows windows;  // windows and their cookies
   Platform platform;
 };

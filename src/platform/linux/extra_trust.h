@@ -1,0 +1,27 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <string>
+
+namespace parlevo {
+
+// The extra trust anchors of a PEM file, consulted for a TLS peer whose certificate
+// the system's trust refused. Any thread.
+class ExtraTrust {
+ public:
+  // An empty path or a file that cannot be read trusts nothing.
+  explicit ExtraTrust(const std::string& caFile);
+  ~ExtraTrust();
+  ExtraTrust(const ExtraTrust&) = delete;
+  ExtraTrust& operator=(const ExtraTrust&) = delete;
+
+  // True when the certificate chains to one of the anchors, is within its validity
+  // period and names `host` (a DNS name or an address, without port).
+  bool accepts(GTlsCertificate* certificate, const std::string& host) const;
+
+ private:
+  GTlsDatabase* database_ = nullptr;
+};
+
+}  // namespace parlevo

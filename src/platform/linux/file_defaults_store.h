@@ -1,0 +1,29 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "platform/defaults_store.h"
+
+namespace parlevo {
+
+// The defaults as one JSON file, defaults.json, in the host application's XDG config
+// folder. Main thread only. Read on first use; every change is written through at
+// once by replacing the file atomically.
+class FileDefaultsStore final : public DefaultsStore {
+ public:
+  std::optional<DefaultsValue> objectForKey(const std::string& key) override;
+  void setObject(const std::optional<DefaultsValue>& value, const std::string& key) override;
+  void removeObjectForKey(const std::string& key) override;
+
+ private:
+  nlohmann::json& entries();
+  void load();
+  void save();
+
+  std::string folder_;
+  std::optional<nlohmann::json> entries_;
+};
+
+}  // namespace parlevo

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <gio/gio.h>
+#include <libsecret/secret.h>
+
+#include <chrono>
+
+#include "platform/credential_store.h"
+
+namespace parlevo {
+
+// Secrets in the Secret Service, one item per name and host application, in the
+// default collection. Main thread only. Each call waits on a private main context
+// for at most the time-out, so nothing of the default context runs meanwhile, and
+// never asks the user anything: a locked collection cannot be written.
+class SecretCredentialStore final : public CredentialStore {
+ public:
+  explicit SecretCredentialStore(
+      std::chrono::milliseconds timeout = std::chrono::milliseconds(1000));
+  ~SecretCredentialStore() override;
+  SecretCredentialStore(const SecretCredentialStore&) = delete;
+  SecretCredentialStore& operator=(const SecretCredentialStore&) = delete;
+
+  bool store(const std::string& name, const std::string& secret) override;
+  std::optional<std::string> lookup(const std::string& name) override;
+  void remove(const std::string& name) override;
+
+ private:
+  class Operation;
+  // The connection to the service, opened on first use and again after a failure.
+  SecretService* service(Operation& operation);
+  void forgetService();
+
+  std::chrono::milliseconds timeout_;
+  GMainContext* context_;
+  SecretService* service_ = nullptr;
+};
+
+}  // namespace parlevo
