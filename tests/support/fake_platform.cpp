@@ -41,6 +41,8 @@ FakePlatform::FakePlatform() {
   platform.cookies = &cookies;
   platform.http = &http;
   platform.windows = &windows;
+  platform.accounts = &accounts;
+  platform.shares = &shares;
   recorded().clear();
   installPlatform(&platform);
 }

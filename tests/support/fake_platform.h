@@ -1,5 +1,6 @@
 #pragma once
 
+#include "fake_account_store.h"
 #include "fake_browser_windows.h"
 #include "fake_clock.h"
 #include "fake_cookie_store.h"
@@ -11,6 +12,7 @@
 #include "fake_log.h"
 #include "fake_main_queue.h"
 #include "fake_module_loader.h"
+#include "fake_share_services.h"
 #include "platform/platform.h"
 #include "recorded_message.h"
 
@@ -40,6 +42,8 @@ class FakePlatform {
   FakeCookieStore cookies;
   FakeHttpClient http;
   FakeBrowserWindows windows;
+  FakeAccountStore accounts;
+  FakeShareServices shares;
   Platform platform;
 };
 
