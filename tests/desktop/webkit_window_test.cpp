@@ -1,0 +1,376 @@
+// The WebKit window module through the plug-in's loader, under Xvfb, against the
+// service emulator: windows, page callbacks, the user's close, the shared web
+// process, the extra trust anchors and the persistent cookies.
+#include <dirent.h>
+#include <gio/gio.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "emulator_process.h"
+#include "fake_platform.h"
+#include "platform/linux/webkit/web_view_trust.h"
+#include "platform/linux/webkit_windows.h"
+#include "x11_client.h"
+
+namespace parlevo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string gDataDirectory() {
+  return std::string(std::getenv("XDG_DATA_HOME")) + "/webkit-test";
+}
+
+// One loader per process, as in the plug-in: the module's back end is process-wide.
+WebKitWindows& windows() {
+  static WebKitWindows* instance = new WebKitWindows(PARLEVO_WEBKIT_MODULE, gDataDirectory());
+  return *instance;
+}
+
+// Runs the default main context, as the host's pump does, until done() or the limit.
+bool pumpUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = 10s) {
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    while (g_main_context_pending(nullptr)) g_main_context_iteration(nullptr, FALSE);
+    std::this_thread::sleep_for(2ms);
+  }
+  return true;
+}
+
+void pumpFor(std::chrono::milliseconds span) {
+  pumpUntil([] { return false; }, span);
+}
+
+// Records what the window reports, as "awake", "commit URL", "finish URL", "fail
+// TEXT" and "close"; optionally lets go of the window inside a callback.
+class RecordingOwner final : public BrowserWindowOwner, public BrowserWindowDelegate {
+ public:
+  void awakeFromNib(const std::shared_ptr<BrowserWindow>& w) override {
+    window = w;
+    events.push_back("awake");
+  }
+  void didCommitLoad(BrowserWindow& w) override {
+    record("commit " + w.mainFrameURL().value_or(""));
+  }
+  void didFinishLoad(BrowserWindow& w) override {
+    record("finish " + w.mainFrameURL().value_or(""));
+  }
+  void didFailLoad(BrowserWindow&, const std::string& description) override {
+    record("fail " + description);
+  }
+  void windowWillClose(BrowserWindow&) override { record("close"); }
+
+  bool saw(const std::string& prefix) const {
+    for (auto& e : events) {
+      if (e.rfind(prefix, 0) == 0) return true;
+    }
+    return false;
+  }
+  int count(const std::string& prefix) const {
+    int n = 0;
+    for (auto& e : events) n += e.rfind(prefix, 0) == 0;
+    return n;
+  }
+
+  std::shared_ptr<BrowserWindow> window;
+  std::vector<std::string> events;
+  std::string releaseOn;  // an event prefix at which the window is let go of
+
+ private:
+  void record(const std::string& event) {
+    events.push_back(event);
+    if (!releaseOn.empty() && event.rfind(releaseOn, 0) == 0) window.reset();
+  }
+};
+
+struct Opened {
+  std::shared_ptr<RecordingOwner> owner = std::make_shared<RecordingOwner>();
+  BrowserWindow& window() { return *owner->window; }
+};
+
+Opened openWindow() {
+  Opened opened;
+  BrowserWindowLoad load = windows().loadNibNamed("FacebookBrowser", opened.owner);
+  if (load.window == nullptr) throw std::runtime_error("no window: " + load.error);
+  opened.owner->window->setDelegate(opened.owner);
+  return opened;
+}
+
+int closedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// Children of this process whose command name is WebKit's web process.
+int webProcessChildren() {
+  int count = 0;
+  DIR* proc = opendir("/proc");
+  while (dirent* entry = readdir(proc)) {
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) continue;
+    std::string name = line.substr(open + 1, close - open - 1);
+    int parent = std::atoi(line.c_str() + close + 4);  // ") S PPID"
+    count += parent == getpid() && name.rfind("WebKitWebProces", 0) == 0;
+  }
+  closedir(proc);
+  return count;
+}
+
+class WebKitWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { emulator = new EmulatorProcess(); }
+  static void TearDownTestSuite() {
+    delete emulator;
+    emulator = nullptr;
+  }
+  void SetUp() override {
+    emulator->reset();
+    fake.environment.values["PARLEVO_EXTRA_CA_FILE"] = emulator->caFile();
+  }
+  void TearDown() override {
+    pumpFor(50ms);
+    EXPECT_EQ(fake.mainQueue.pendingCount(), 0u);
+    EXPECT_EQ(fake.mainQueue.holds(), 0);
+    EXPECT_EQ(fake.log.take(), std::vector<std::string>{});
+  }
+
+  std::string page(const std::string& path, const std::string& scheme = "http") {
+    return scheme + "://" + emulator->host() + path;
+  }
+  std::string authorize() {
+    return page("/oauth/authorize?client_id=1&redirect_uri=" + page("/connect/login_success.html") +
+                "&type=user_agent&display=popup");
+  }
+
+  static EmulatorProcess* emulator;
+  FakePlatform fake;
+};
+
+EmulatorProcess* WebKitWindowTest::emulator = nullptr;
+
+TEST_F(WebKitWindowTest, LoadsTheResourceHiddenWithTitleLevelAndFrame) {
+  Opened opened = openWindow();
+  EXPECT_EQ(opened.owner->events, std::vector<std::string>{"awake"});  // before the load returned
+  BrowserWindow& window = opened.window();
+  EXPECT_FALSE(window.isVisible());
+  window.setTitle("Resource test");
+  window.setFloatingLevel();
+
+  window.setFrame({120, 300, 500, 400}, true, false);
+  Rect frame = window.frame();
+  EXPECT_EQ(frame.x, 120);
+  EXPECT_EQ(frame.y, 300);  // lower-left origin
+  EXPECT_EQ(frame.width, 500);
+  EXPECT_EQ(frame.height, 400);
+
+  window.makeKeyAndOrderFront();
+  EXPECT_TRUE(window.isVisible());
+  X11Client x;
+  std::vector<unsigned long> found;
+  ASSERT_TRUE(pumpUntil([&] {
+    found = x.windowsTitled("Resource test");
+    return found.size() == 1 && x.isMapped(found[0]);
+  }));
+  EXPECT_TRUE(x.propertyHolds(found[0], "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
+  EXPECT_TRUE(x.propertyHolds(found[0], "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY"));
+  frame = window.frame();
+  EXPECT_EQ(frame.x, 120);
+  EXPECT_EQ(frame.y, 300);
+
+  window.orderOut();
+  EXPECT_FALSE(window.isVisible());
+  ASSERT_TRUE(pumpUntil([&] { return !x.isMapped(found[0]); }));
+  EXPECT_FALSE(opened.owner->saw("close"));
+}
+
+TEST_F(WebKitWindowTest, ReportsCommitAndFinishForPlainAndTrustedTlsPages) {
+  Opened opened = openWindow();
+  for (const std::string& address :
+       {page("/connect/login_success.html#a=1"), page("/connect/uiserver.php", "https")}) {
+    opened.owner->events.clear();
+    opened.window().setMainFrameURL(address);
+    ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("finish"); })) << address;
+    EXPECT_EQ(opened.owner->events,
+              (std::vector<std::string>{"commit " + address, "finish " + address}));
+    EXPECT_EQ(opened.window().mainFrameURL(), address);
+  }
+  EXPECT_FALSE(opened.window().isVisible());
+}
+
+TEST_F(WebKitWindowTest, FailedLoadReportsOnceWithoutFinishOrErrorPage) {
+  Opened opened = openWindow();
+  opened.window().setMainFrameURL(page("/connect/uiserver.php"));
+  ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("finish"); }));
+  opened.owner->events.clear();
+
+  opened.window().setMainFrameURL("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+  ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("fail"); }));
+  pumpFor(500ms);  // an error page would commit and finish by now
+  ASSERT_EQ(opened.owner->events.size(), 1u) << opened.owner->events.back();
+  EXPECT_NE(opened.owner->events[0], "fail ");
+}
+
+TEST_F(WebKitWindowTest, UserCloseReportsOnceAndHides) {
+  Opened opened = openWindow();
+  opened.window().setTitle("Close test");
+  opened.window().makeKeyAndOrderFront();
+  X11Client x;
+  std::vector<unsigned long> found;
+  ASSERT_TRUE(pumpUntil([&] {
+    found = x.windowsTitled("Close test");
+    return found.size() == 1 && x.isMapped(found[0]);
+  }));
+  x.sendDeleteWindow(found[0]);
+  ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("close"); }));
+  pumpFor(100ms);
+  EXPECT_EQ(opened.owner->count("close"), 1);
+  EXPECT_FALSE(opened.window().isVisible());
+  // Kept, not destroyed: it can be shown again.
+  opened.window().makeKeyAndOrderFront();
+  EXPECT_TRUE(opened.window().isVisible());
+}
+
+TEST_F(WebKitWindowTest, LettingGoOfTheWindowInsideItsCallbacksIsSafe) {
+  for (const char* moment : {"commit", "finish", "fail", "close"}) {
+    Opened opened = openWindow();
+    std::weak_ptr<BrowserWindow> watch = opened.owner->window;
+    opened.owner->releaseOn = moment;
+    if (std::string(moment) == "close") {
+      opened.window().setTitle("Release test");
+      opened.window().makeKeyAndOrderFront();
+      X11Client x;
+      std::vector<unsigned long> found;
+      ASSERT_TRUE(pumpUntil([&] {
+        found = x.windowsTitled("Release test");
+        return found.size() == 1 && x.isMapped(found[0]);
+      }));
+      x.sendDeleteWindow(found[0]);
+    } else if (std::string(moment) == "fail") {
+      opened.window().setMainFrameURL("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+    } else {
+      opened.window().setMainFrameURL(page("/connect/uiserver.php"));
+    }
+    ASSERT_TRUE(pumpUntil([&] { return watch.expired(); })) << moment;
+    pumpFor(200ms);
+    EXPECT_EQ(opened.owner->count(moment), 1) << moment;
+    EXPECT_EQ(opened.owner->events.back().rfind(moment, 0), 0u) << moment;
+  }
+}
+
+TEST_F(WebKitWindowTest, ViewsShareOneWebProcess) {
+  Opened first = openWindow();
+  Opened second = openWindow();
+  first.window().setMainFrameURL(page("/connect/uiserver.php"));
+  second.window().setMainFrameURL(page("/connect/login_success.html"));
+  ASSERT_TRUE(pumpUntil([&] { return first.owner->saw("finish") && second.owner->saw("finish"); }));
+  EXPECT_EQ(webProcessChildren(), 1);
+}
+
+// Run as a child process: loads the authorize page and exits 0 when the service knew
+// this browser by its cookie (a straight redirect), 1 when it asked for a login.
+int cookieChild(const std::string& authorizeAddress) {
+  FakePlatform fake;
+  Opened opened = openWindow();
+  opened.window().setMainFrameURL(authorizeAddress);
+  if (!pumpUntil([&] { return opened.owner->saw("finish") || opened.owner->saw("fail"); }))
+    return 3;
+  return opened.owner->saw("finish http://") &&
+                 opened.owner->events.back().find("/connect/login_success.html#access_token=") !=
+                     std::string::npos
+             ? 0
+             : 1;
+}
+
+int runCookieChild(const std::string& authorizeAddress) {
+  pid_t child = fork();
+  if (child == 0) {
+    execl("/proc/self/exe", "webkit_window_test", "--cookie-child", authorizeAddress.c_str(),
+          static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+TEST_F(WebKitWindowTest, CookiesPersistAcrossProcessesAndAreDeleted) {
+  Opened opened = openWindow();
+  // The emulator's own login cookie ends with the session; a page keeps one for an hour.
+  auto setSessionCookie = [&] {
+    opened.owner->events.clear();
+    opened.window().setMainFrameURL(page("/connect/uiserver.php"));
+    if (!pumpUntil([&] { return opened.owner->saw("finish"); })) return false;
+    opened.window().setMainFrameURL(
+        "javascript:document.cookie='emu_session=1; max-age=3600; path=/'");
+    pumpFor(200ms);
+    return true;
+  };
+  ASSERT_TRUE(setSessionCookie());
+  EXPECT_EQ(runCookieChild(authorize()), 0);
+  windows().deleteCookiesForURL(page("/"));
+  EXPECT_EQ(runCookieChild(authorize()), 1);
+
+  ASSERT_TRUE(setSessionCookie());
+  windows().deleteAllCookies();
+  EXPECT_EQ(runCookieChild(authorize()), 1);
+}
+
+TEST(WebViewTrustTest, AcceptsTheExtraAnchorOnlyForTheNamesItCarries) {
+  EmulatorProcess emulator;
+  GError* error = nullptr;
+  GTlsCertificate* certificate = g_tls_certificate_new_from_file(emulator.caFile().c_str(), &error);
+  ASSERT_NE(certificate, nullptr);
+  std::string port = std::to_string(emulator.port());
+  WebViewTrust trust(emulator.caFile());
+  WebViewTrust none("");
+  struct Case {
+    const WebViewTrust& trust;
+    std::string address;
+    bool accepted;
+  } cases[] = {
+      {trust, "https://127.0.0.1:" + port + "/x", true},
+      {trust, "https://localhost:" + port + "/", true},
+      {trust, "https://127.0.0.3:" + port + "/", false},  // a name it does not carry
+      {trust, "https://example.com/", false},             // a name it does not carry
+      {trust, "http://127.0.0.1:" + port + "/", false},   // no TLS to trust
+      {none, "https://127.0.0.1:" + port + "/", false},   // no extra anchors
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(c.trust.accepts(certificate, c.address), c.accepted) << c.address;
+  g_object_unref(certificate);
+}
+
+}  // namespace
+}  // namespace parlevo::testing
+
+int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--cookie-child") {
+    return parlevo::testing::cookieChild(argv[2]);
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
