@@ -16,7 +16,7 @@
 
 namespace parlevo::testing {
 
-EmulatorProcess::EmulatorProcess() {
+EmulatorProcess::EmulatorProcess(const std::string& addresses) {
   char folder[] = "/tmp/parlevo-emulator.XXXXXX";
   if (mkdtemp(folder) == nullptr) throw std::runtime_error("no temporary folder");
   stateDir_ = folder;
@@ -24,8 +24,8 @@ EmulatorProcess::EmulatorProcess() {
   pid_ = fork();
   if (pid_ == 0) {
     execl("/usr/bin/python3", "python3", PARLEVO_SOURCE_DIR "/tools/emulator/emulator.py", "--port",
-          "0", "--state-dir", stateDir_.c_str(), "--port-file", portFile.c_str(), "--quiet",
-          static_cast<char*>(nullptr));
+          "0", "--addresses", addresses.c_str(), "--state-dir", stateDir_.c_str(), "--port-file",
+          portFile.c_str(), "--quiet", static_cast<char*>(nullptr));
     _exit(127);
   }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);

@@ -11,7 +11,9 @@ namespace parlevo::testing {
 // Control calls are plain HTTP on loopback.
 class EmulatorProcess {
  public:
-  EmulatorProcess();  // throws when it does not come up within a few seconds
+  // Throws when it does not come up within a few seconds. `addresses` must hold
+  // 127.0.0.1, where the control calls go.
+  explicit EmulatorProcess(const std::string& addresses = "127.0.0.1,127.0.0.2");
   ~EmulatorProcess();
   EmulatorProcess(const EmulatorProcess&) = delete;
   EmulatorProcess& operator=(const EmulatorProcess&) = delete;

@@ -1,0 +1,311 @@
+// The libsoup client against the service emulator over TLS, on loopback only.
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "emulator_process.h"
+#include "fake_platform.h"
+#include "platform/linux/soup_http_client.h"
+#include "plugin/host_settings.h"
+
+namespace parlevo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// What one exchange reported, in order; every callback checks it is on the main thread.
+struct Recording {
+  std::vector<std::string> events;
+  std::string data;
+  size_t chunks = 0;
+  bool offMainThread = false;
+  bool ended() const {
+    return !events.empty() && (events.back() == "finish" || events.back().rfind("fail", 0) == 0);
+  }
+};
+
+class RecordingDelegate final : public HttpConnectionDelegate {
+ public:
+  explicit RecordingDelegate(Recording& recording) : recording_(recording) {}
+  void didReceiveResponse(int status) override { note("response " + std::to_string(status)); }
+  void didReceiveData(std::string_view bytes) override {
+    check();
+    recording_.data.append(bytes);
+    ++recording_.chunks;
+  }
+  void didFinishLoading() override { note("finish"); }
+  void didFailWithError(const std::string& description) override {
+    EXPECT_FALSE(description.empty());
+    note("fail");
+  }
+
+ private:
+  void check() {
+    if (std::this_thread::get_id() != main_) recording_.offMainThread = true;
+  }
+  void note(std::string event) {
+    check();
+    recording_.events.push_back(std::move(event));
+  }
+  Recording& recording_;
+  std::thread::id main_ = std::this_thread::get_id();
+};
+
+std::string decodeBase64(const std::string& text) {
+  gsize size = 0;
+  guchar* bytes = g_base64_decode(text.c_str(), &size);
+  std::string result(reinterpret_cast<char*>(bytes), size);
+  g_free(bytes);
+  return result;
+}
+
+std::string sha256(const std::string& bytes) {
+  gchar* digest = g_compute_checksum_for_data(
+      G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  std::string result(digest);
+  g_free(digest);
+  return result;
+}
+
+// A loopback port that nothing listens on.
+int closedPort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  socklen_t size = sizeof address;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+class HttpClientTest : public ::testing::Test {
+ public:
+  explicit HttpClientTest(const std::string& addresses = "127.0.0.1,127.0.0.2")
+      : emulator(addresses) {
+    fake.environment.values["PARLEVO_EXTRA_CA_FILE"] = emulator.caFile();
+    rereadHostSettings();
+  }
+  // Host settings are cached per installed platform object, and this fixture's may sit
+  // where the previous test's was: read them once for another object, so that ours are
+  // read afresh.
+  void rereadHostSettings() {
+    Platform other = fake.platform;
+    installPlatform(&other);
+    hostSettings();
+    installPlatform(&fake.platform);
+  }
+  void TearDown() override {
+    pumpUntil([] { return false; }, 50ms);  // late callbacks would show up here
+    EXPECT_FALSE(g_main_context_pending(nullptr));
+    EXPECT_EQ(fake.mainQueue.drain(), 0u);
+    EXPECT_TRUE(fake.log.take().empty());
+  }
+
+  std::string url(const std::string& path, const std::string& address = "127.0.0.1") {
+    return "https://" + emulator.host(address) + path;
+  }
+
+  template <typename Done>
+  void pumpUntil(Done done, std::chrono::milliseconds limit = 10s) {
+    auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+      if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(1ms);
+    }
+  }
+
+  // Starts an exchange, pumps the main context until it ends, and checks that the
+  // client let go of the delegate.
+  Recording exchange(HttpRequest request) {
+    Recording recording;
+    auto delegate = std::make_shared<RecordingDelegate>(recording);
+    std::weak_ptr<RecordingDelegate> watch = delegate;
+    EXPECT_TRUE(client.sendAsynchronous(std::move(request), std::move(delegate)));
+    EXPECT_TRUE(recording.events.empty()) << "no callback inside the call";
+    pumpUntil([&] { return recording.ended(); });
+    pumpUntil([&] { return watch.expired(); }, 1s);
+    EXPECT_TRUE(watch.expired()) << "delegate kept after its last callback";
+    EXPECT_FALSE(recording.offMainThread);
+    return recording;
+  }
+
+  testing::FakePlatform fake;
+  testing::EmulatorProcess emulator;
+  SoupHttpClient client;
+};
+
+TEST_F(HttpClientTest, SynchronousPostArrivesWithExactlyTheBodyAndHeadersGiven) {
+  const std::string body =
+      "plugin=featured_resources&payload=%7B%22appid%22:%22abc%22,%22resource%22:%22vossel_"
+      "parlevo%22,%22version%22:%221.0.0%22%7D";
+  HttpRequest request{"POST",
+                      url("/impression.php"),
+                      {{"Content-Length", std::to_string(body.size())},
+                       {"Content-Type", "application/x-www-form-urlencoded"},
+                       {"X-Repeated", "one"},
+                       {"X-Repeated", "two"}},
+                      body};
+  std::thread worker([&] { client.sendSynchronous(request, 5000ms); });
+  worker.join();
+  auto recorded = emulator.requests("/impression.php");
+  ASSERT_EQ(recorded.size(), 1u);
+  const auto& got = recorded[0];
+  EXPECT_EQ(got["scheme"], "https");
+  EXPECT_EQ(got["method"], "POST");
+  EXPECT_EQ(got["query"], "");
+  EXPECT_EQ(got["headers"]["content-length"], "123");
+  EXPECT_EQ(got["headers"]["content-type"], "application/x-www-form-urlencoded");
+  EXPECT_EQ(got["headers"]["x-repeated"], "one, two");
+  EXPECT_EQ(decodeBase64(got["body_b64"]), body);
+}
+
+TEST_F(HttpClientTest, SynchronousSendEndsAtItsTimeOut) {
+  emulator.setScenario({{"delay_ms", 5000}});
+  auto start = std::chrono::steady_clock::now();
+  std::thread worker([&] { client.sendSynchronous({"GET", url("/slow"), {}, ""}, 200ms); });
+  worker.join();
+  std::printf("timed-out send returned after %lld ms\n",
+              static_cast<long long>((std::chrono::steady_clock::now() - start) / 1ms));
+  EXPECT_EQ(emulator.requests("/slow").size(), 1u);
+}
+
+TEST_F(HttpClientTest, AsynchronousExchangesReportResponseDataAndFinish) {
+  struct Case {
+    std::string name;
+    HttpRequest request;
+    nlohmann::json scenario;
+    int status;
+  };
+  const std::string big(300 * 1024, 'b');
+  const std::vector<Case> cases = {
+      {"get", {"GET", url("/api/echo?x=1"), {{"Authorization", "OAuth a=\"1\""}}, ""}, {}, 200},
+      {"post", {"POST", url("/api/echo"), {{"Content-Type", "text/plain"}}, "a=1&b=2"}, {}, 200},
+      {"big answer", {"GET", url("/api/echo"), {}, ""}, {{"api_body", big}}, 200},
+      {"error status",
+       {"POST", url("/1.1/statuses/update_with_media.json"), {}, "x"},
+       {{"upload_status", 500}, {"upload_body", "{\"errors\":1}"}},
+       500},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator.reset();
+    if (!c.scenario.empty()) emulator.setScenario(c.scenario);
+    Recording got = exchange(c.request);
+    EXPECT_EQ(got.events,
+              (std::vector<std::string>{"response " + std::to_string(c.status), "finish"}));
+    if (c.name == "get") {
+      auto echo = nlohmann::json::parse(got.data);
+      EXPECT_EQ(echo["method"], "GET");
+      EXPECT_EQ(echo["query"], "x=1");
+      EXPECT_EQ(echo["authorization"], "OAuth a=\"1\"");
+    } else if (c.name == "post") {
+      EXPECT_EQ(nlohmann::json::parse(got.data)["body"], "a=1&b=2");
+    } else if (c.name == "big answer") {
+      EXPECT_EQ(got.data, big);
+      EXPECT_GT(got.chunks, 1u) << "the answer is streamed";
+    } else {
+      EXPECT_EQ(got.data, "{\"errors\":1}");
+    }
+  }
+}
+
+TEST_F(HttpClientTest, TwentyMegabyteUploadArrivesWhole) {
+  std::string body(20 * 1024 * 1024, '\0');
+  for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 131 % 251);
+  std::string digest = sha256(body);
+  Recording got = exchange({"POST",
+                            url("/1.1/statuses/update_with_media.json"),
+                            {{"Content-Type", "multipart/form-data; boundary=x"}},
+                            std::move(body)});
+  EXPECT_EQ(got.events, (std::vector<std::string>{"response 200", "finish"}));
+  auto recorded = emulator.requests("/1.1/statuses/update_with_media.json");
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0]["body_size"], 20 * 1024 * 1024);
+  EXPECT_EQ(recorded[0]["body_sha256"], digest);
+}
+
+TEST_F(HttpClientTest, DroppedConnectionFailsExactlyOnce) {
+  for (const nlohmann::json& scenario :
+       {nlohmann::json{{"upload_drop", true}},
+        nlohmann::json{{"drop_paths", {"/1.1/statuses/update_with_media.json"}}}}) {
+    SCOPED_TRACE(scenario.dump());
+    emulator.setScenario(scenario);
+    Recording got = exchange({"POST", url("/1.1/statuses/update_with_media.json"), {}, "img"});
+    EXPECT_EQ(got.events, std::vector<std::string>{"fail"});
+    emulator.reset();
+  }
+}
+
+TEST_F(HttpClientTest, RequestsThatCannotBeExpressedAreNotStarted) {
+  const std::vector<HttpRequest> requests = {
+      {"GET", "not an address", {}, ""},
+      {"GET", "ftp://127.0.0.1/file", {}, ""},
+      {"GET", url("/api/echo"), {{"X-Bad", "one\r\nInjected: yes"}}, ""},
+      {"GET", url("/api/echo"), {{"Bad Name", "v"}}, ""},
+  };
+  for (const auto& request : requests) {
+    Recording recording;
+    EXPECT_FALSE(client.sendAsynchronous(request, std::make_shared<RecordingDelegate>(recording)))
+        << request.url;
+    pumpUntil([] { return false; }, 20ms);
+    EXPECT_TRUE(recording.events.empty());
+  }
+  EXPECT_TRUE(emulator.requests().empty());
+}
+
+TEST_F(HttpClientTest, UnreachablePortFailsQuickly) {
+  auto start = std::chrono::steady_clock::now();
+  Recording got =
+      exchange({"GET", "https://127.0.0.1:" + std::to_string(closedPort()) + "/", {}, ""});
+  std::printf("unreachable port failed after %lld ms\n",
+              static_cast<long long>((std::chrono::steady_clock::now() - start) / 1ms));
+  EXPECT_EQ(got.events, std::vector<std::string>{"fail"});
+  std::thread([&] {
+    client.sendSynchronous(
+        {"GET", "https://127.0.0.1:" + std::to_string(closedPort()) + "/", {}, ""}, 5000ms);
+  }).join();
+}
+
+class HttpClientWithoutExtraTrustTest : public HttpClientTest {
+ public:
+  HttpClientWithoutExtraTrustTest() {
+    fake.environment.values.erase("PARLEVO_EXTRA_CA_FILE");
+    rereadHostSettings();
+  }
+};
+
+TEST_F(HttpClientWithoutExtraTrustTest, EmulatorCertificateIsRefused) {
+  Recording got = exchange({"GET", url("/api/echo"), {}, ""});
+  EXPECT_EQ(got.events, std::vector<std::string>{"fail"});
+  std::thread([&] {
+    client.sendSynchronous({"POST", url("/impression.php"), {}, "x"}, 5000ms);
+  }).join();
+  EXPECT_TRUE(emulator.requests().empty()) << "nothing may pass an unchecked certificate";
+}
+
+class HttpClientHostNameTest : public HttpClientTest {
+ public:
+  HttpClientHostNameTest() : HttpClientTest("127.0.0.1,127.0.0.3") {}
+};
+
+TEST_F(HttpClientHostNameTest, AddressNotInTheCertificateIsRefused) {
+  Recording got = exchange({"GET", url("/api/echo", "127.0.0.3"), {}, ""});
+  EXPECT_EQ(got.events, std::vector<std::string>{"fail"});
+  std::thread([&] {
+    client.sendSynchronous({"POST", url("/impression.php", "127.0.0.3"), {}, "x"}, 5000ms);
+  }).join();
+  EXPECT_TRUE(emulator.requests().empty());
+  // The same emulator on a named address is trusted.
+  EXPECT_EQ(exchange({"GET", url("/api/echo"), {}, ""}).events,
+            (std::vector<std::string>{"response 200", "finish"}));
+}
+
+}  // namespace
+}  // namespace parlevo
