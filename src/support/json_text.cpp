@@ -10,16 +10,29 @@ namespace {
 
 constexpr const char* kMask = "<redacted>";
 
+bool isValidMember(const nlohmann::json& value);
+
+// Walks the containers themselves: the generic json iterator costs as much as writing.
+bool areValidMembers(const nlohmann::json& container) {
+  if (container.is_array()) {
+    for (const auto& member : container.get_ref<const nlohmann::json::array_t&>()) {
+      if (!isValidMember(member)) return false;
+    }
+  } else {
+    for (const auto& [key, member] : container.get_ref<const nlohmann::json::object_t&>()) {
+      if (!isValidMember(member)) return false;
+    }
+  }
+  return true;
+}
+
 bool isValidMember(const nlohmann::json& value) {
   switch (value.type()) {
     case nlohmann::json::value_t::number_float:
-      return std::isfinite(value.get<double>());
+      return std::isfinite(value.get_ref<const nlohmann::json::number_float_t&>());
     case nlohmann::json::value_t::array:
     case nlohmann::json::value_t::object:
-      for (const auto& member : value) {
-        if (!isValidMember(member)) return false;
-      }
-      return true;
+      return areValidMembers(value);
     case nlohmann::json::value_t::binary:
     case nlohmann::json::value_t::discarded:
       return false;
