@@ -1,0 +1,354 @@
+// The Facebook login end to end, as a game host drives it: the built plug-in opened
+// with dlopen, a recording bridge in the player's plug-ins folder, _parlevoPump every
+// frame, real windows under Xvfb and the service emulator. Later processes (a revived
+// token, a plug-in copy without its window module) are this binary run again.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "emulator_process.h"
+#include "recorded_message.h"
+#include "x11_client.h"
+
+namespace parlevo::testing {
+
+// Readable failures: gtest finds this beside the type.
+void PrintTo(const RecordedMessage& m, std::ostream* out) {
+  *out << m.receiver << " " << m.method << " " << m.param.value_or("(null)");
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// The plug-in's C interface, bound by name as a host binds it.
+struct Plugin {
+  explicit Plugin(const std::string& path) : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
+    if (handle == nullptr) throw std::runtime_error(dlerror());
+    bind(init, "_facebookInit");
+    bind(login, "_facebookLogin");
+    bind(token, "_facebookGetAccessToken");
+    bind(pump, "_parlevoPump");
+  }
+  template <class F>
+  void bind(F& f, const char* name) {
+    f = reinterpret_cast<F>(dlsym(handle, name));
+    if (f == nullptr) throw std::runtime_error(std::string("missing ") + name);
+  }
+  std::optional<std::string> accessToken() {
+    char* text = token();
+    if (text == nullptr) return std::nullopt;
+    std::string copy(text);
+    free(text);
+    return copy;
+  }
+
+  void* handle;
+  void (*init)(const char*) = nullptr;
+  void (*login)(const char*, int32_t) = nullptr;
+  char* (*token)() = nullptr;
+  void (*pump)() = nullptr;
+};
+
+// The bridge the plug-in finds beside this executable: the same file, so the same copy.
+RecordedMessages& delivered() {
+  static RecordedMessages* messages = [] {
+    void* bridge = dlopen(PARLEVO_LOGIN_BRIDGE, RTLD_NOW);
+    if (bridge == nullptr) throw std::runtime_error("no recording bridge");
+    return reinterpret_cast<RecordedMessages* (*)()>(dlsym(bridge, "parlevoRecordedMessages"))();
+  }();
+  return *messages;
+}
+
+// Our log lines on standard error, which the fixture sends to a file.
+class LogCapture {
+ public:
+  LogCapture()
+      : path_(std::filesystem::temp_directory_path() /
+              ("parlevo-log." + std::to_string(getpid()))) {
+    int fd = open(path_.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+    saved_ = dup(STDERR_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+  }
+  ~LogCapture() {
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    std::filesystem::remove(path_);
+  }
+  // The plug-in's lines written since the last call, without their prefix.
+  std::vector<std::string> take() {
+    std::ifstream in(path_);
+    in.seekg(offset_);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);) {
+      offset_ += static_cast<std::streamoff>(line.size() + 1);
+      size_t tag = line.find(" parlevo[");
+      if (tag == std::string::npos) continue;  // GTK's and WebKit's own chatter
+      lines.push_back(line.substr(line.find("] ", tag) + 2));
+    }
+    return lines;
+  }
+
+ private:
+  std::filesystem::path path_;
+  int saved_;
+  std::streamoff offset_ = 0;
+};
+
+// Pumps as a game does every frame until a message arrives or the limit passes; also
+// tells whether a window with the title was on screen at any frame.
+struct Outcome {
+  RecordedMessages messages;
+  bool windowShown = false;
+};
+
+Outcome pumpForMessage(Plugin& plugin, std::chrono::milliseconds limit = 10s,
+                       const std::function<void()>& eachFrame = {}) {
+  Outcome outcome;
+  std::unique_ptr<X11Client> x;
+  if (std::getenv("DISPLAY") != nullptr) x = std::make_unique<X11Client>();
+  auto deadline = std::chrono::steady_clock::now() + limit;
+  while (delivered().empty() && std::chrono::steady_clock::now() < deadline) {
+    plugin.pump();
+    if (x) {
+      for (unsigned long w : x->windowsTitled("Facebook")) outcome.windowShown |= x->isMapped(w);
+    }
+    if (eachFrame) eachFrame();
+    std::this_thread::sleep_for(2ms);
+  }
+  for (int i = 0; i < 5; ++i) plugin.pump();  // anything that should not follow
+  outcome.messages = std::exchange(delivered(), {});
+  return outcome;
+}
+
+RecordedMessage facebook(const std::string& method, const std::string& param) {
+  return {"FacebookMac", method, param, {}};
+}
+
+int runSelf(const std::vector<std::string>& arguments) {
+  pid_t child = fork();
+  if (child == 0) {
+    std::vector<char*> argv{const_cast<char*>("login_flow_test")};
+    for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+class LoginFlowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    emulator = new EmulatorProcess();
+    emulator->exportHostSettings();
+    log = new LogCapture();
+    plugin = new Plugin(PARLEVO_PLUGIN);
+    delivered().clear();
+    plugin->init("4242");
+  }
+  static void TearDownTestSuite() {
+    delete plugin;  // the plug-in stays loaded; only the binding goes
+    delete log;
+    delete emulator;
+  }
+  void SetUp() override {
+    emulator->reset();
+    requestsBefore = authorizeRequests();
+  }
+  void TearDown() override {
+    for (int i = 0; i < 5; ++i) plugin->pump();
+    EXPECT_EQ(delivered(), RecordedMessages{});
+    delivered().clear();
+    EXPECT_EQ(log->take(), expectedLines);
+  }
+  size_t authorizeRequests() { return emulator->requests("/oauth/authorize").size(); }
+
+  static EmulatorProcess* emulator;
+  static LogCapture* log;
+  static Plugin* plugin;
+  size_t requestsBefore = 0;
+  std::vector<std::string> expectedLines;
+};
+
+EmulatorProcess* LoginFlowTest::emulator = nullptr;
+LogCapture* LoginFlowTest::log = nullptr;
+Plugin* LoginFlowTest::plugin = nullptr;
+
+TEST_F(LoginFlowTest, UserLogsInInTheShownWindowAndTheTokenArrives) {
+  emulator->setScenario({{"auto_submit", true}});
+  plugin->login("email,public_profile", 0);
+  Outcome outcome = pumpForMessage(*plugin);
+  EXPECT_EQ(outcome.messages,
+            RecordedMessages{facebook("didReceiveAccessToken", "EMUTOKEN123abc")});
+  EXPECT_TRUE(outcome.windowShown);
+  X11Client x;
+  for (unsigned long w : x.windowsTitled("Facebook")) EXPECT_FALSE(x.isMapped(w));
+  EXPECT_EQ(plugin->accessToken(), "EMUTOKEN123abc");
+}
+
+TEST_F(LoginFlowTest, CachedTokenAnswersWithoutAnyPage) {
+  plugin->login("email,public_profile", 0);
+  Outcome outcome = pumpForMessage(*plugin);
+  EXPECT_EQ(outcome.messages,
+            RecordedMessages{facebook("didReceiveAccessToken", "EMUTOKEN123abc")});
+  EXPECT_FALSE(outcome.windowShown);
+  EXPECT_EQ(authorizeRequests(), requestsBefore);
+}
+
+TEST_F(LoginFlowTest, LaterProcessRevivesTheTokenAndReusesIt) {
+  EXPECT_EQ(runSelf({"--revive"}), 0);
+  EXPECT_EQ(authorizeRequests(), requestsBefore);
+}
+
+TEST_F(LoginFlowTest, LoggedInServiceRedirectsWithoutShowingTheWindow) {
+  emulator->setScenario({{"facebook_logged_in", true}, {"facebook_token", "EMUTOKEN2"}});
+  plugin->login("email", 1);
+  Outcome outcome = pumpForMessage(*plugin);
+  EXPECT_EQ(outcome.messages, RecordedMessages{facebook("didReceiveAccessToken", "EMUTOKEN2")});
+  EXPECT_FALSE(outcome.windowShown);
+  EXPECT_EQ(authorizeRequests(), requestsBefore + 1);
+}
+
+TEST_F(LoginFlowTest, ForcedReloginForgetsTheSessionAndTheUserCloses) {
+  // The first test's login left the service's session cookie; without it the login
+  // page shows.
+  plugin->login("email", 1);
+  X11Client x;
+  bool closeSent = false;
+  Outcome outcome = pumpForMessage(*plugin, 10s, [&] {
+    for (unsigned long w : x.windowsTitled("Facebook")) {
+      if (!closeSent && x.isMapped(w)) {
+        x.sendDeleteWindow(w);
+        closeSent = true;
+      }
+    }
+  });
+  EXPECT_TRUE(closeSent);
+  EXPECT_EQ(outcome.messages, RecordedMessages{facebook("didFailWithError", "cancelled")});
+  EXPECT_EQ(authorizeRequests(), requestsBefore + 1);
+  for (unsigned long w : x.windowsTitled("Facebook")) EXPECT_FALSE(x.isMapped(w));
+  EXPECT_EQ(plugin->accessToken(), std::nullopt);
+  expectedLines = {"windowWillClose"};
+}
+
+TEST_F(LoginFlowTest, NextLoginAfterACloseBuildsANewWindow) {
+  emulator->setScenario({{"auto_submit", true}});
+  plugin->login("email", 1);
+  Outcome outcome = pumpForMessage(*plugin);
+  EXPECT_EQ(outcome.messages,
+            RecordedMessages{facebook("didReceiveAccessToken", "EMUTOKEN123abc")});
+  EXPECT_TRUE(outcome.windowShown);
+}
+
+TEST_F(LoginFlowTest, ServiceErrorArrivesUndecoded) {
+  emulator->setScenario({{"facebook_logged_in", true}, {"facebook_outcome", "error"}});
+  plugin->login("email", 1);
+  Outcome outcome = pumpForMessage(*plugin);
+  EXPECT_EQ(outcome.messages,
+            RecordedMessages{facebook("didFailWithError", "The+user+denied+your+request.")});
+  EXPECT_FALSE(outcome.windowShown);
+}
+
+// Last: the emulator does not come back.
+TEST_F(LoginFlowTest, UnreachableServiceAnswersWithTheLoadError) {
+  emulator->stop();
+  plugin->login("email", 1);
+  Outcome outcome = pumpForMessage(*plugin);
+  ASSERT_EQ(outcome.messages.size(), 1u);
+  EXPECT_EQ(outcome.messages[0].method, "didFailWithError");
+  EXPECT_NE(outcome.messages[0].param.value_or(""), "");
+  EXPECT_NE(outcome.messages[0].param, "cancelled");
+  EXPECT_FALSE(outcome.windowShown);
+  requestsBefore = 0;
+}
+
+TEST(LoginFlowWithoutWindows, PluginWithoutItsModuleAnswersEveryLogin) {
+  EXPECT_EQ(runSelf({"--without-windows", "copy",
+                     "web windows unavailable: could not load libparlevo-webkit.so"}),
+            0);
+}
+
+TEST(LoginFlowWithoutDisplay, PluginWithoutADisplayAnswersEveryLogin) {
+  if (std::getenv("DISPLAY") != nullptr) GTEST_SKIP() << "runs under session.sh --no-display";
+  EXPECT_EQ(runSelf({"--without-windows", "built", "web windows unavailable: no display"}), 0);
+}
+
+// A child run: exit status 0 when every check held, else the step that failed.
+int expectLogin(Plugin& plugin, const RecordedMessage& expected, const std::string& step) {
+  Outcome outcome = pumpForMessage(plugin);
+  if (outcome.messages == RecordedMessages{expected} && !outcome.windowShown) return 0;
+  std::cout << step << ": " << outcome.messages.size() << " messages";
+  for (auto& m : outcome.messages)
+    std::cout << " [" << m.method << " " << m.param.value_or("") << "]";
+  std::cout << std::endl;
+  return 1;
+}
+
+int revive() {
+  Plugin plugin(PARLEVO_PLUGIN);
+  plugin.init("4242");
+  if (plugin.accessToken() != "EMUTOKEN123abc") return 2;
+  plugin.login("email,public_profile", 0);
+  return expectLogin(plugin, facebook("didReceiveAccessToken", "EMUTOKEN123abc"), "revive");
+}
+
+// Logins with no window to show: each answers with the one line that is logged.
+// `which` is "copy" (the plug-in alone in a folder of its own) or "built".
+int withoutWindows(const std::string& which, const std::string& line) {
+  for (const char* name :
+       {"PARLEVO_GRAPH_HOST", "PARLEVO_FACEBOOK_WEB_HOST", "PARLEVO_TWITTER_API_HOST",
+        "PARLEVO_TWITTER_WEB_HOST", "PARLEVO_FACEBOOK_COOKIE_DOMAIN"}) {
+    setenv(name, "127.0.0.1:9", 1);
+  }
+  setenv("PARLEVO_APP_NAME", "login-flow-without-windows", 1);  // nothing persisted yet
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("parlevo-alone." + std::to_string(getpid()));
+  std::string path = PARLEVO_PLUGIN;
+  if (which == "copy") {
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(PARLEVO_PLUGIN, folder / "libparlevo.so");
+    path = (folder / "libparlevo.so").string();
+  }
+  int failed = 0;
+  {
+    LogCapture log;
+    Plugin plugin(path);
+    plugin.init("4242");
+    for (int32_t force : {1, 0}) {
+      plugin.login("email", force);
+      failed |= expectLogin(plugin, facebook("didFailWithError", line), "login");
+    }
+    if (plugin.accessToken() != std::nullopt) failed |= 2;
+    if (log.take() != std::vector<std::string>{line}) failed |= 4;
+  }
+  std::filesystem::remove_all(folder);
+  return failed;
+}
+
+}  // namespace
+}  // namespace parlevo::testing
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--revive") return parlevo::testing::revive();
+  if (argc == 4 && std::string(argv[1]) == "--without-windows") {
+    return parlevo::testing::withoutWindows(argv[2], argv[3]);
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
