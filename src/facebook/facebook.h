@@ -17,6 +17,8 @@ class FacebookWebViewController;
 struct TokenResult {
   bool valid = false;
   std::optional<std::string> error;
+
+  bool operator==(const TokenResult&) const = default;
 };
 
 // Receives the client's token results, synchronously inside the client's call. Main

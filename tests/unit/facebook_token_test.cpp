@@ -1,0 +1,208 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <functional>
+#include <limits>
+
+#include "facebook/facebook_authentication_token.h"
+#include "facebook/persisted_token.h"
+#include "fake_platform.h"
+
+namespace parlevo {
+namespace {
+
+using namespace std::chrono_literals;
+using TimePoint = std::chrono::system_clock::time_point;
+
+constexpr const char* kTokenKey = "FBAStoreccessToken";
+constexpr const char* kExpiryKey = "FBStoreTokenExpiry";
+constexpr const char* kPermissionsKey = "FBStoreAccessPermissions";
+constexpr const char* kUnavailableLine =
+    "could not keep the access token in the credential store; it is kept for this run only";
+
+class TokenTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    EXPECT_EQ(fake.mainQueue.pendingCount(), 0u);
+    EXPECT_TRUE(fake.log.take().empty());
+  }
+  TimePoint now() const { return fake.clock.current; }
+
+  testing::FakePlatform fake;
+};
+
+struct ExpiryCase {
+  const char* name;
+  double seconds;
+  std::optional<std::chrono::system_clock::duration> fromNow;  // absent: never expires
+};
+
+class TokenExpiry : public TokenTest, public ::testing::WithParamInterface<ExpiryCase> {};
+
+TEST_P(TokenExpiry, CountsFromTheClock) {
+  FacebookAuthenticationToken token("tok", GetParam().seconds, "email");
+  EXPECT_EQ(token.authenticationToken(), "tok");
+  EXPECT_EQ(token.permissions(), "email");
+  std::optional<TimePoint> expected;
+  if (GetParam().fromNow) expected = now() + *GetParam().fromNow;
+  EXPECT_EQ(token.expiry(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, TokenExpiry,
+                         ::testing::Values(ExpiryCase{"zero_never_expires", 0, std::nullopt},
+                                           ExpiryCase{"negative_zero_never_expires", -0.0,
+                                                      std::nullopt},
+                                           ExpiryCase{"one_hour", 3600, 3600s},
+                                           ExpiryCase{"fraction", 3600.5, 3600s + 500ms},
+                                           ExpiryCase{"passed", -10, -10s}),
+                         [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(TokenTest, LifetimesPastTheClocksRangeStopAtItsEnds) {
+  EXPECT_EQ(FacebookAuthenticationToken("t", 1e300, std::nullopt).expiry(), TimePoint::max());
+  EXPECT_EQ(FacebookAuthenticationToken("t", std::numeric_limits<double>::infinity(), std::nullopt)
+                .expiry(),
+            TimePoint::max());
+  EXPECT_EQ(FacebookAuthenticationToken("t", -1e300, std::nullopt).expiry(), TimePoint::min());
+}
+
+TEST_F(TokenTest, WriteKeepsTheTextInTheCredentialStoreOnly) {
+  fake.defaults.entries[kTokenKey] = std::string("legacy");
+  fake.defaults.entries[kExpiryKey] = now();
+  PersistedToken persisted;
+  persisted.write(FacebookAuthenticationToken("secret-token", 60, "email,user_likes"));
+  EXPECT_EQ(fake.credentials.items,
+            (std::map<std::string, std::string>{{kTokenKey, "secret-token"}}));
+  EXPECT_EQ(fake.defaults.entries,
+            (std::map<std::string, DefaultsValue>{
+                {kExpiryKey, now() + 60s}, {kPermissionsKey, std::string("email,user_likes")}}));
+
+  // A token that never expires takes away the expiry an earlier one left.
+  persisted.write(FacebookAuthenticationToken("other", 0, ""));
+  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "other");
+  EXPECT_EQ(fake.defaults.entries,
+            (std::map<std::string, DefaultsValue>{{kPermissionsKey, std::string()}}));
+}
+
+struct RevivalCase {
+  const char* name;
+  std::function<void(testing::FakePlatform&, TimePoint now)> arrange;
+  bool revived;
+  std::string token;
+  std::string permissions;
+  std::optional<TimePoint> expiry;  // relative cases are filled by arrange's now
+};
+
+class Revival : public TokenTest, public ::testing::WithParamInterface<RevivalCase> {};
+
+constexpr auto kNow = TimePoint(std::chrono::seconds(1'800'000'000));
+
+TEST_P(Revival, ReadsTheThreeEntries) {
+  ASSERT_EQ(now(), kNow);
+  GetParam().arrange(fake, now());
+  const auto before = fake.defaults.entries;
+  const auto credentialsBefore = fake.credentials.items;
+  std::optional<FacebookAuthenticationToken> token = PersistedToken().read();
+  ASSERT_EQ(token.has_value(), GetParam().revived);
+  if (token) {
+    EXPECT_EQ(token->authenticationToken(), GetParam().token);
+    EXPECT_EQ(token->permissions(), GetParam().permissions);
+    EXPECT_EQ(token->expiry(), GetParam().expiry);
+  }
+  // Reading never removes anything.
+  EXPECT_EQ(fake.defaults.entries, before);
+  EXPECT_EQ(fake.credentials.items, credentialsBefore);
+}
+
+void storeAll(testing::FakePlatform& f, std::optional<TimePoint> expiry, std::string permissions) {
+  f.credentials.items[kTokenKey] = "tok";
+  f.defaults.entries[kPermissionsKey] = std::move(permissions);
+  if (expiry) f.defaults.entries[kExpiryKey] = *expiry;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Revival,
+    ::testing::Values(
+        RevivalCase{"nothing", [](auto&, auto) {}, false, "", "", std::nullopt},
+        RevivalCase{"token_without_permissions",
+                    [](auto& f, auto) { f.credentials.items[kTokenKey] = "tok"; }, false, "", "",
+                    std::nullopt},
+        RevivalCase{"permissions_without_token",
+                    [](auto& f, auto) { f.defaults.entries[kPermissionsKey] = std::string("e"); },
+                    false, "", "", std::nullopt},
+        RevivalCase{"all_three", [](auto& f, auto n) { storeAll(f, n + 60s, "email"); }, true,
+                    "tok", "email", kNow + 60s},
+        RevivalCase{"empty_permission_text", [](auto& f, auto) { storeAll(f, std::nullopt, ""); },
+                    true, "tok", "", std::nullopt},
+        RevivalCase{"no_expiry_never_expires",
+                    [](auto& f, auto) { storeAll(f, std::nullopt, "email"); }, true, "tok", "email",
+                    std::nullopt},
+        RevivalCase{"expiry_equal_to_now_keeps_its_moment",
+                    [](auto& f, auto n) { storeAll(f, n, "email"); }, true, "tok", "email", kNow},
+        RevivalCase{"passed_expiry_comes_back_passed",
+                    [](auto& f, auto n) { storeAll(f, n - 1h, "email"); }, true, "tok", "email",
+                    kNow - 1h},
+        RevivalCase{"legacy_defaults_token",
+                    [](auto& f, auto) {
+                      f.defaults.entries[kTokenKey] = std::string("old");
+                      f.defaults.entries[kPermissionsKey] = std::string("email");
+                    },
+                    true, "old", "email", std::nullopt},
+        RevivalCase{"credential_store_wins_over_legacy",
+                    [](auto& f, auto) {
+                      storeAll(f, std::nullopt, "email");
+                      f.defaults.entries[kTokenKey] = std::string("old");
+                    },
+                    true, "tok", "email", std::nullopt},
+        RevivalCase{"expiry_not_a_date_counts_as_passed",
+                    [](auto& f, auto) {
+                      storeAll(f, std::nullopt, "email");
+                      f.defaults.entries[kExpiryKey] = std::string("tomorrow");
+                    },
+                    true, "tok", "email", TimePoint::min()}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(TokenTest, WithoutACredentialStoreNothingStaysOnDiskAndTheRunKeepsTheToken) {
+  storeAll(fake, now() + 1h, "email");
+  fake.defaults.entries[kTokenKey] = std::string("legacy");
+  fake.credentials.available = false;
+  PersistedToken persisted;
+  persisted.write(FacebookAuthenticationToken("secret-token", 60, "user_likes"));
+
+  EXPECT_TRUE(fake.defaults.entries.empty());
+  const auto lines = fake.log.take();
+  EXPECT_EQ(lines, std::vector<std::string>{kUnavailableLine});
+  for (const auto& line : lines) EXPECT_EQ(line.find("secret-token"), std::string::npos);
+
+  auto revived = persisted.read();
+  ASSERT_TRUE(revived);
+  EXPECT_EQ(revived->authenticationToken(), "secret-token");
+  EXPECT_EQ(revived->permissions(), "user_likes");
+  EXPECT_EQ(revived->expiry(), now() + 60s);
+  EXPECT_FALSE(PersistedToken().read()) << "kept in this object's memory only";
+
+  // Once the store works again, what it holds is what counts.
+  fake.credentials.available = true;
+  persisted.write(FacebookAuthenticationToken("next", 0, "email"));
+  EXPECT_EQ(persisted.read()->authenticationToken(), "next");
+  persisted.remove();
+  EXPECT_FALSE(persisted.read());
+  EXPECT_TRUE(fake.credentials.items.empty());
+  EXPECT_TRUE(fake.defaults.entries.empty());
+}
+
+TEST_F(TokenTest, RemoveTakesEveryEntryAndTheRunsToken) {
+  fake.credentials.available = false;
+  PersistedToken persisted;
+  persisted.write(FacebookAuthenticationToken("t", 0, "email"));
+  fake.log.take();
+  fake.credentials.available = true;
+  storeAll(fake, now(), "email");
+  fake.defaults.entries[kTokenKey] = std::string("legacy");
+  persisted.remove();
+  EXPECT_TRUE(fake.credentials.items.empty());
+  EXPECT_TRUE(fake.defaults.entries.empty());
+  EXPECT_FALSE(persisted.read());
+}
+
+}  // namespace
+}  // namespace parlevo
