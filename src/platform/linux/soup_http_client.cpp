@@ -5,7 +5,7 @@
 // secrets.
 #include "platform/linux/soup_http_client.h"
 
-#include <cstring>
+#include <algorithm>
 #include <utility>
 
 #include "platform/main_queue.h"
