@@ -15,6 +15,8 @@ LinuxPlatform::LinuxPlatform() {
   platform.http = &http;
   platform.windows = &windows;
   platform.cookies = &windows;
+  platform.accounts = &accounts;
+  platform.shares = &shares;
   installPlatform(&platform);
 }
 

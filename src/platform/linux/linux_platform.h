@@ -3,7 +3,9 @@
 #include "platform/linux/dl_module_loader.h"
 #include "platform/linux/file_defaults_store.h"
 #include "platform/linux/glib_main_queue.h"
+#include "platform/linux/goa_account_store.h"
 #include "platform/linux/posix_files.h"
+#include "platform/linux/portal_share_services.h"
 #include "platform/linux/process_environment.h"
 #include "platform/linux/secret_credential_store.h"
 #include "platform/linux/soup_http_client.h"
@@ -31,6 +33,8 @@ struct LinuxPlatform {
   SecretCredentialStore credentials;
   SoupHttpClient http;
   WebKitWindows windows;  // windows and their cookies
+  GoaAccountStore accounts;
+  PortalShareServices shares;
   Platform platform;
 };
 

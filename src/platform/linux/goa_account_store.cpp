@@ -1,0 +1,138 @@
+// Implements AccountStore on GNOME Online Accounts (org.gnome.OnlineAccounts) with
+// asynchronous GDBus calls: the accounts of a provider type come from the object
+// manager, ordered by object path, with Identity as the user name; OAuth 2 accounts
+// sign with the token of OAuth2Based.GetAccessToken. Does not read the options, ask the
+// user for consent (the service has no per-application consent), or refresh
+// credentials that need attention; password accounts never sign.
+#include "platform/linux/goa_account_store.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "platform/linux/session_bus.h"
+#include "platform/main_queue.h"
+#include "platform/platform.h"
+
+namespace parlevo {
+
+namespace {
+
+constexpr const char* kService = "org.gnome.OnlineAccounts";
+constexpr const char* kManagerPath = "/org/gnome/OnlineAccounts";
+constexpr const char* kAccountInterface = "org.gnome.OnlineAccounts.Account";
+constexpr const char* kOAuth2Interface = "org.gnome.OnlineAccounts.OAuth2Based";
+constexpr int kCallTimeoutMs = 10000;
+
+std::string stringProperty(GVariant* properties, const char* name) {
+  const char* value = nullptr;
+  if (!g_variant_lookup(properties, name, "&s", &value)) return {};
+  return value;
+}
+
+// One account per object that has the account interface and the provider type.
+std::vector<SystemAccount> accountsOfType(GVariant* objects, const std::string& type) {
+  std::vector<SystemAccount> accounts;
+  GVariantIter* iter = nullptr;
+  g_variant_get(objects, "(a{oa{sa{sv}}})", &iter);
+  const char* path = nullptr;
+  GVariant* interfaces = nullptr;
+  while (g_variant_iter_next(iter, "{&o@a{sa{sv}}}", &path, &interfaces)) {
+    if (GVariant* account = g_variant_lookup_value(interfaces, kAccountInterface, nullptr)) {
+      if (stringProperty(account, "ProviderType") == type) {
+        GVariant* oauth2 = g_variant_lookup_value(interfaces, kOAuth2Interface, nullptr);
+        accounts.push_back({path, type, stringProperty(account, "Identity"), oauth2 != nullptr});
+        if (oauth2 != nullptr) g_variant_unref(oauth2);
+      }
+      g_variant_unref(account);
+    }
+    g_variant_unref(interfaces);
+  }
+  g_variant_iter_free(iter);
+  std::sort(accounts.begin(), accounts.end(), [](const SystemAccount& a, const SystemAccount& b) {
+    return a.identifier < b.identifier;
+  });
+  return accounts;
+}
+
+AccountStoreError storeError(const GError* error) {
+  return {session_bus::describe(error), error->message};
+}
+
+// Calls a method of the service; `done` gets the reply or the error, never both, and
+// never inside this call.
+template <class Done>
+void callService(const char* path, const char* interface, const char* method,
+                 const GVariantType* replyType, Done done) {
+  GError* error = nullptr;
+  GDBusConnection* bus = session_bus::connect(&error);
+  if (bus == nullptr) {
+    platform().mainQueue->post([done = std::move(done), error]() mutable {
+      done(nullptr, error);
+      g_error_free(error);
+    });
+    return;
+  }
+  auto* pending = new Done(std::move(done));
+  g_dbus_connection_call(
+      bus, kService, path, interface, method, nullptr, replyType, G_DBUS_CALL_FLAGS_NONE,
+      kCallTimeoutMs, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> callback(static_cast<Done*>(data));
+        GError* failure = nullptr;
+        GVariant* reply =
+            g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
+        (*callback)(reply, failure);
+        if (reply != nullptr) g_variant_unref(reply);
+        if (failure != nullptr) g_error_free(failure);
+      },
+      pending);
+  g_object_unref(bus);
+}
+
+}  // namespace
+
+bool GoaAccountStore::isAvailable() {
+  return session_bus::hasOrCanStart(kService);
+}
+
+void GoaAccountStore::requestAccessToAccounts(const std::string& accountType,
+                                              const std::optional<nlohmann::json>&,
+                                              std::function<void(AccountAccess)> completion) {
+  callService(
+      kManagerPath, "org.freedesktop.DBus.ObjectManager", "GetManagedObjects",
+      G_VARIANT_TYPE("(a{oa{sa{sv}}})"),
+      [accountType, completion = std::move(completion)](GVariant* reply, const GError* error) {
+        if (reply == nullptr) {
+          completion({false, storeError(error), {}});
+          return;
+        }
+        completion({true, std::nullopt, accountsOfType(reply, accountType)});
+      });
+}
+
+void GoaAccountStore::requestAccessToken(const SystemAccount& account,
+                                         const std::string& serviceType,
+                                         std::function<void(AccountToken)> completion) {
+  // A token is handed out only for the service its account belongs to.
+  if (account.accountType != serviceType) {
+    platform().mainQueue->post([completion = std::move(completion), account, serviceType] {
+      completion({std::nullopt,
+                  "account " + account.username + " does not belong to service " + serviceType});
+    });
+    return;
+  }
+  callService(account.identifier.c_str(), kOAuth2Interface, "GetAccessToken",
+              G_VARIANT_TYPE("(si)"),
+              [completion = std::move(completion)](GVariant* reply, const GError* error) {
+                if (reply == nullptr) {
+                  completion({std::nullopt, session_bus::describe(error)});
+                  return;
+                }
+                const char* token = nullptr;
+                gint32 expiresIn = 0;
+                g_variant_get(reply, "(&si)", &token, &expiresIn);
+                completion({std::string(token), {}});
+              });
+}
+
+}  // namespace parlevo

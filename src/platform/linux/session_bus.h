@@ -1,0 +1,23 @@
+#pragma once
+
+#include <gio/gio.h>
+
+#include <string>
+
+namespace parlevo {
+
+// The session bus as the account store and the share services reach it. Main thread.
+namespace session_bus {
+
+// A new reference to the session bus, or null with the error set. Never launches a
+// bus of its own when the session has none.
+GDBusConnection* connect(GError** error);
+
+// Bounded to about a second: the name has an owner now, or the bus can start one.
+bool hasOrCanStart(const char* name);
+
+// The error's text for a person: a remote error's D-Bus name left out.
+std::string describe(const GError* error);
+
+}  // namespace session_bus
+}  // namespace parlevo

@@ -1,0 +1,192 @@
+#include "sharing_desktop.h"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+extern char** environ;
+
+namespace parlevo::testing {
+
+namespace {
+
+template <class F>
+void bind(void* handle, F& f, const char* name) {
+  f = reinterpret_cast<F>(dlsym(handle, name));
+  if (f == nullptr) throw std::runtime_error(std::string("missing ") + name);
+}
+
+}  // namespace
+
+SharingPlugin::SharingPlugin() {
+  // Nothing of the plug-in may reach a real service; an emulator may have set them.
+  for (const char* name : {"PARLEVO_GRAPH_HOST", "PARLEVO_FACEBOOK_WEB_HOST",
+                           "PARLEVO_TWITTER_API_HOST", "PARLEVO_TWITTER_WEB_HOST"}) {
+    setenv(name, "127.0.0.1:9", 0);
+  }
+  setenv("PARLEVO_FACEBOOK_COOKIE_DOMAIN", "127.0.0.1", 0);
+  void* handle = dlopen(PARLEVO_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+  if (handle == nullptr) throw std::runtime_error(dlerror());
+  bind(handle, fetch, "_sharingFetchAccountsWithAccountType");
+  bind(handle, perform, "_sharingPerformRequestWithAccount");
+  bind(handle, canShare, "_sharingCanShareItems");
+  bind(handle, share, "_sharingShareItems");
+  bind(handle, pump, "_parlevoPump");
+}
+
+void PrintTo(const RecordedMessage& message, std::ostream* out) {
+  *out << message.receiver << " " << message.method << " " << message.param.value_or("(null)");
+}
+
+RecordedMessages& delivered() {
+  static RecordedMessages* messages = [] {
+    // The player's plug-ins folder beside this executable, where the plug-in looks.
+    const auto bridgePath = std::filesystem::read_symlink("/proc/self/exe").string() +
+                            "_Data/Plugins/VossMonoBridgeMac.bundle";
+    void* bridge = dlopen(bridgePath.c_str(), RTLD_NOW);
+    if (bridge == nullptr) throw std::runtime_error("no recording bridge");
+    return reinterpret_cast<RecordedMessages* (*)()>(dlsym(bridge, "parlevoRecordedMessages"))();
+  }();
+  return *messages;
+}
+
+RecordedMessages pumpForMessage(SharingPlugin& plugin, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (delivered().empty() && std::chrono::steady_clock::now() < deadline) {
+    plugin.pump();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  for (int i = 0; i < 5; ++i) plugin.pump();  // anything that should not follow
+  return std::exchange(delivered(), {});
+}
+
+LogCapture::LogCapture()
+    : path_((std::filesystem::temp_directory_path() /
+             ("parlevo-sharing-log." + std::to_string(getpid())))
+                .string()) {
+  int fd = open(path_.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
+  saved_ = dup(STDERR_FILENO);
+  dup2(fd, STDERR_FILENO);
+  close(fd);
+}
+
+LogCapture::~LogCapture() {
+  dup2(saved_, STDERR_FILENO);
+  close(saved_);
+  std::filesystem::remove(path_);
+}
+
+std::vector<std::string> LogCapture::take() {
+  std::ifstream in(path_);
+  in.seekg(offset_);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) {
+    offset_ += static_cast<long>(line.size() + 1);
+    size_t tag = line.find(" parlevo[");
+    if (tag == std::string::npos) continue;  // other programs' chatter
+    lines.push_back(line.substr(line.find("] ", tag) + 2));
+  }
+  return lines;
+}
+
+BusService::BusService(std::vector<std::string> argv, const std::string& busName,
+                       const std::map<std::string, std::string>& environment)
+    : busName_(busName) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) {
+    std::string entry = *e;
+    if (environment.count(entry.substr(0, entry.find('='))) == 0) env.push_back(entry);
+  }
+  for (const auto& [name, value] : environment) env.push_back(name + "=" + value);
+  std::vector<char*> args, envp;
+  for (auto& a : argv) args.push_back(a.data());
+  args.push_back(nullptr);
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  // Its chatter and its call log (which shows what the test hands it) stay out of ours.
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  const int failed = posix_spawn(&pid_, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) throw std::runtime_error("cannot start " + argv[0]);
+  for (int i = 0; i < 500 && !nameHasOwner(busName_); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  if (!nameHasOwner(busName_)) throw std::runtime_error(busName_ + " did not come up");
+}
+
+BusService::~BusService() {
+  stop();
+}
+
+void BusService::stop() {
+  if (pid_ < 0) return;
+  kill(pid_, SIGTERM);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+  for (int i = 0; i < 200 && nameHasOwner(busName_); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+GDBusConnection* testBus() {
+  static GDBusConnection* bus = [] {
+    GError* error = nullptr;
+    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (address == nullptr) throw std::runtime_error(error->message);
+    GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
+        address,
+        static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
+                                          G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
+        nullptr, nullptr, &error);
+    g_free(address);
+    if (connection == nullptr) throw std::runtime_error(error->message);
+    g_dbus_connection_set_exit_on_close(connection, FALSE);
+    return connection;
+  }();
+  return bus;
+}
+
+GVariant* callService(const std::string& name, const std::string& path,
+                      const std::string& interface, const std::string& method,
+                      GVariant* arguments) {
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_sync(
+      testBus(), name.c_str(), path.c_str(), interface.c_str(), method.c_str(), arguments, nullptr,
+      G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
+  if (reply == nullptr) {
+    std::string text = error->message;
+    g_error_free(error);
+    throw std::runtime_error(method + ": " + text);
+  }
+  return reply;
+}
+
+bool nameHasOwner(const std::string& name) {
+  GVariant* reply =
+      callService("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                  "NameHasOwner", g_variant_new("(s)", name.c_str()));
+  gboolean owned = FALSE;
+  g_variant_get(reply, "(b)", &owned);
+  g_variant_unref(reply);
+  return owned;
+}
+
+std::vector<std::string> dbusmock(std::vector<std::string> arguments) {
+  std::vector<std::string> argv = {"/usr/bin/python3", "-m", "dbusmock", "-l", "/dev/null"};
+  argv.insert(argv.end(), arguments.begin(), arguments.end());
+  return argv;
+}
+
+}  // namespace parlevo::testing
