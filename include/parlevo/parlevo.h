@@ -32,6 +32,12 @@ PARLEVO_EXPORT void _facebookLogin(const char* permissions, int32_t forceRelogin
 /* The token in hand as a new string the caller frees with free(), or null. */
 PARLEVO_EXPORT char* _facebookGetAccessToken(void);
 
+/* Opens the named Facebook dialog with the parameters (a JSON object that must hold
+ * "access_token") until a page begins with the redirect address. The outcome arrives
+ * as dialogFinishedWithUrl (that page's address) or dialogFailed. */
+PARLEVO_EXPORT void _facebookShowDialog(const char* dialog, const char* redirectUrl,
+                                        const char* params);
+
 /* System accounts. The type is the account store's own identifier (on Linux the
  * online-accounts provider type, such as "google"); options are JSON or null. The
  * outcome arrives as accessGrantedForAccountsWithUsernames or accessDeniedToAccounts. */
