@@ -89,7 +89,7 @@ struct RevivalCase {
   bool revived;
   std::string token;
   std::string permissions;
-  std::optional<TimePoint> expiry;  // relative cases are filled by arrange's now
+  std::optional<TimePoint> expiry;
 };
 
 class Revival : public TokenTest, public ::testing::WithParamInterface<RevivalCase> {};
