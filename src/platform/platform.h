@@ -39,5 +39,8 @@ struct Platform {
 Platform& platform();
 // Main thread, before any other call into the core.
 void installPlatform(Platform* platform);
+// Changes with every installation, so that state read from one platform is not used
+// with the next.
+unsigned platformGeneration();
 
 }  // namespace parlevo

@@ -56,13 +56,13 @@ bool isBareHost(const std::string& value) {
 
 const HostSettings& hostSettings() {
   static std::mutex mutex;
-  static const Platform* readFor = nullptr;
+  static unsigned readFor = 0;
   static HostSettings settings;
   std::lock_guard lock(mutex);
   // Read once per installed platform: a test's fake environment is read afresh.
-  if (readFor != &platform()) {
+  if (readFor != platformGeneration()) {
     settings = readHostSettings(*platform().environment);
-    readFor = &platform();
+    readFor = platformGeneration();
   }
   return settings;
 }

@@ -91,16 +91,6 @@ class HttpClientTest : public ::testing::Test {
   explicit HttpClientTest(const std::string& addresses = "127.0.0.1,127.0.0.2")
       : emulator(addresses) {
     fake.environment.values["PARLEVO_EXTRA_CA_FILE"] = emulator.caFile();
-    rereadHostSettings();
-  }
-  // Host settings are cached per installed platform object, and this fixture's may sit
-  // where the previous test's was: read them once for another object, so that ours are
-  // read afresh.
-  void rereadHostSettings() {
-    Platform other = fake.platform;
-    installPlatform(&other);
-    hostSettings();
-    installPlatform(&fake.platform);
   }
   void TearDown() override {
     pumpUntil([] { return false; }, 50ms);  // late callbacks would show up here
@@ -277,7 +267,6 @@ class HttpClientWithoutExtraTrustTest : public HttpClientTest {
  public:
   HttpClientWithoutExtraTrustTest() {
     fake.environment.values.erase("PARLEVO_EXTRA_CA_FILE");
-    rereadHostSettings();
   }
 };
 
