@@ -65,8 +65,12 @@ TEST_F(JsonText, ReadsAnyTopLevelValue) {
       {"true", json(true)},
       {"null", json(nullptr)},
       {" [1, 2] ", json::array({1, 2})},
-      {"{\"name\":\"Ren\xC3\xA9" "e \xF0\x9F\x8E\xAE\",\"n\":{\"x\":[]}}",
-       json{{"name", "Ren\xC3\xA9" "e \xF0\x9F\x8E\xAE"}, {"n", {{"x", json::array()}}}}},
+      {"{\"name\":\"Ren\xC3\xA9"
+       "e \xF0\x9F\x8E\xAE\",\"n\":{\"x\":[]}}",
+       json{{"name",
+             "Ren\xC3\xA9"
+             "e \xF0\x9F\x8E\xAE"},
+            {"n", {{"x", json::array()}}}}},
       {R"("\u00e9\ud83d\ude00")", json("\xC3\xA9\xF0\x9F\x98\x80")},
   };
   for (const auto& c : cases) {
@@ -78,9 +82,15 @@ TEST_F(JsonText, ReadsAnyTopLevelValue) {
 }
 
 TEST_F(JsonText, FailsWithAMaskedLineAndNoObject) {
-  const std::optional<std::string> bad[] = {
-      std::nullopt, "", "[1] x", "{\"access_token\":\"SECRETTOKEN\"", "{'a':1}", "[1,]",
-      "\"SECRETTOKEN\xFF\""};
+  const std::optional<std::string> bad[] = {std::nullopt,
+                                            "",
+                                            "[1] x",
+                                            "{\"access_token\":\"SECRETTOKEN\"",
+                                            "{'a':1}",
+                                            "[1,]",
+                                            "\"SECRETTOKEN\xFF\"",
+                                            "1e400",
+                                            "{\"SECRETTOKEN\":[-1e999]}"};
   for (const auto& text : bad) {
     EXPECT_FALSE(objectFromJsonString(text).has_value()) << text.value_or("<absent>");
     auto lines = fake.log.take();
@@ -88,6 +98,35 @@ TEST_F(JsonText, FailsWithAMaskedLineAndNoObject) {
     EXPECT_EQ(lines[0].rfind("failed to deserialize JSON: <redacted> with error: ", 0), 0u)
         << lines[0];
     EXPECT_EQ(lines[0].find("SECRETTOKEN"), std::string::npos) << lines[0];
+  }
+}
+
+TEST_F(JsonText, RefusesTextsAndTreesNestedTooDeeply) {
+  auto nestedText = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  auto nestedTree = [](int depth) {
+    json tree = json::array();
+    for (int i = 1; i < depth; ++i) {
+      json outer = json::array();
+      outer.push_back(std::move(tree));
+      tree = std::move(outer);
+    }
+    return tree;
+  };
+  const std::string deepest = nestedText(kJsonMaxNesting);
+  EXPECT_TRUE(objectFromJsonString(deepest).has_value());
+  EXPECT_TRUE(objectFromJsonString("[\"" + std::string(1000, '[') + "\\\"{\"]").has_value());
+  EXPECT_EQ(JSONStringFromObject(nestedTree(kJsonMaxNesting)), deepest);
+  EXPECT_TRUE(fake.log.take().empty());
+
+  for (int depth : {kJsonMaxNesting + 1, 100000}) {
+    EXPECT_EQ(JSONStringFromObject(nestedTree(depth)), "") << depth;
+    EXPECT_TRUE(fake.log.take().empty());
+    EXPECT_FALSE(objectFromJsonString(nestedText(depth)).has_value()) << depth;
+    auto lines = fake.log.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0],
+              "failed to deserialize JSON: <redacted> with error: lists and maps nested too "
+              "deeply in JSON text");
   }
 }
 
