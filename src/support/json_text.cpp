@@ -1,6 +1,8 @@
 #include "support/json_text.h"
 
+#include <array>
 #include <cmath>
+#include <string_view>
 
 #include "support/log_line.h"
 
@@ -58,10 +60,17 @@ bool isValidJSONObject(const std::optional<nlohmann::json>& object) {
 // Refused before parsing, for the parser itself would build the tree. Brackets inside
 // strings do not count.
 bool nestsTooDeeply(const std::string& bytes) {
+  // Only these bytes matter; a table lets the scan skip the rest quickly.
+  static constexpr auto kMarks = [] {
+    std::array<bool, 256> marks{};
+    for (unsigned char c : std::string_view("\"\\[]{}")) marks[c] = true;
+    return marks;
+  }();
   int depth = 0;
   bool inString = false;
   for (size_t i = 0; i < bytes.size(); ++i) {
-    const char c = bytes[i];
+    const auto c = static_cast<unsigned char>(bytes[i]);
+    if (!kMarks[c]) continue;
     if (inString) {
       if (c == '\\') {
         ++i;
