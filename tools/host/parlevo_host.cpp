@@ -70,6 +70,7 @@ void printUsage(std::FILE* out) {
                "  --plugin PATH             the plug-in to load (default %s)\n"
                "  --real                    no emulator: reach the real services\n"
                "  --help                    this text\n"
+               "With the emulator, each {emulator} in an argument becomes its 127.0.0.1:PORT.\n"
                "\nCommands:\n",
                PARLEVO_HOST_PLUGIN);
   for (const Command& command : parlevo::host::commands()) {
@@ -164,6 +165,20 @@ void pointHostSettingsAt(const parlevo::host::EmulatorChild& emulator) {
   setenv("PARLEVO_EXTRA_CA_FILE", emulator.caFile().c_str(), 1);
 }
 
+// Lets a command name the emulator, whose port is known only once it runs: each
+// "{emulator}" in an argument becomes its "127.0.0.1:PORT".
+void nameEmulatorIn(std::vector<Step>& steps, const std::string& host) {
+  constexpr std::string_view kName = "{emulator}";
+  for (Step& step : steps) {
+    for (std::string& argument : step.invocation.arguments) {
+      for (size_t at = argument.find(kName); at != std::string::npos;
+           at = argument.find(kName, at + host.size())) {
+        argument.replace(at, kName.size(), host);
+      }
+    }
+  }
+}
+
 bool outcomeSince(size_t first, const Command& command) {
   for (size_t i = first; i < arrived.size(); ++i) {
     if (arrived[i].first != command.receiver) continue;
@@ -240,6 +255,7 @@ int run(Options& options) {
     emulator = std::make_unique<parlevo::host::EmulatorChild>(
         PARLEVO_HOST_EMULATOR, (executable().parent_path() / "emulator-state").string());
     pointHostSettingsAt(*emulator);
+    nameEmulatorIn(options.steps, emulator->host());
     if (options.scenario) emulator->control("POST", "/_emulator/scenario", *options.scenario);
   }
 
