@@ -1,8 +1,6 @@
 #include "plugin/status_upload.h"
 
-#include <filesystem>
 #include <optional>
-#include <system_error>
 #include <utility>
 
 #include "platform/files.h"
@@ -31,13 +29,6 @@ void appendDelimiter(std::string& body) {
   body += "\r\n";
 }
 
-// Only sizes the buffer; the file is read through the platform.
-size_t imageSizeHint(const std::string& path) {
-  std::error_code error;
-  auto size = std::filesystem::file_size(path, error);
-  return error ? 0 : static_cast<size_t>(size);
-}
-
 }  // namespace
 
 HttpRequest statusUploadRequest(std::string_view status, const std::string& pathToImage,
@@ -50,7 +41,10 @@ HttpRequest statusUploadRequest(std::string_view status, const std::string& path
                                "multipart/form-data; boundary=" + std::string(kUploadBoundary));
 
   std::string& body = request.body;
-  body.reserve(kFraming + status.size() + imageSizeHint(pathToImage));
+  // One allocation for the whole body; a file that cannot be sized reserves nothing for
+  // the image, and the read below still appends what it finds.
+  body.reserve(kFraming + status.size() +
+               static_cast<size_t>(platform().files->fileSize(pathToImage).value_or(0)));
   appendDelimiter(body);
   body += kImageDisposition;
   body += kImageType;

@@ -13,6 +13,12 @@ bool PosixFiles::fileExistsAtPath(const std::string& path) const {
   return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
+std::optional<uint64_t> PosixFiles::fileSize(const std::string& path) const {
+  struct stat info;
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
+  return static_cast<uint64_t>(info.st_size);
+}
+
 bool PosixFiles::appendContents(const std::string& path, std::string& out) const {
   int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
