@@ -3,6 +3,9 @@
 #include "platform/linux/webkit/web_session.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "platform/linux/webkit/hardware_rendering.h"
 
 namespace parlevo {
 
@@ -16,6 +19,11 @@ WebSession::WebSession(const std::string& dataDirectory, const std::string& cach
   std::string cookies = dataDirectory + "/cookies.sqlite";
   webkit_cookie_manager_set_persistent_storage(cookieManager(), cookies.c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+  settings_ = webkit_settings_new();
+  if (!hasHardwareRendering("/dev/dri", std::getenv("LIBGL_ALWAYS_SOFTWARE"))) {
+    webkit_settings_set_hardware_acceleration_policy(settings_,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  }
 }
 
 WebKitCookieManager* WebSession::cookieManager() const {
@@ -23,10 +31,11 @@ WebKitCookieManager* WebSession::cookieManager() const {
 }
 
 WebKitWebView* WebSession::newWebView() {
-  GObject* view = G_OBJECT(
-      liveViews_.empty()
-          ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, nullptr)
-          : g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", liveViews_.front(), nullptr));
+  GObject* view = G_OBJECT(liveViews_.empty()
+                               ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
+                                              "settings", settings_, nullptr)
+                               : g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
+                                              liveViews_.front(), "settings", settings_, nullptr));
   liveViews_.push_back(WEBKIT_WEB_VIEW(view));
   g_object_weak_ref(view, &WebSession::forgetView, this);
   return WEBKIT_WEB_VIEW(view);

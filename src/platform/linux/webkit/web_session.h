@@ -8,8 +8,9 @@
 namespace parlevo {
 
 // The one web context of the process: a website data manager under the plug-in's
-// data folder with SQLite cookies, no disk cache, and every web view in one web
-// process. Main thread; lives until the process ends.
+// data folder with SQLite cookies, no disk cache, every web view in one web process,
+// and one settings object for all views (CPU painting where there is no GPU). Main
+// thread; lives until the process ends.
 class WebSession {
  public:
   WebSession(const std::string& dataDirectory, const std::string& cacheDirectory);
@@ -28,6 +29,7 @@ class WebSession {
 
   WebKitWebsiteDataManager* manager_ = nullptr;
   WebKitWebContext* context_ = nullptr;
+  WebKitSettings* settings_ = nullptr;
   std::vector<WebKitWebView*> liveViews_;  // weak: removed as each view is finalized
 };
 
