@@ -216,6 +216,13 @@ TEST_F(LoginFlowTest, LaterProcessRevivesTheTokenAndReusesIt) {
   EXPECT_EQ(authorizeRequests(), requestsBefore);
 }
 
+// The first test's login on the service's page left its login cookie; a later process
+// that needs the page for other permissions is let through without it.
+TEST_F(LoginFlowTest, LaterProcessKeepsTheServiceLogin) {
+  EXPECT_EQ(runSelf({"--other-permissions"}), 0);
+  EXPECT_EQ(authorizeRequests(), requestsBefore + 1);
+}
+
 TEST_F(LoginFlowTest, LoggedInServiceRedirectsWithoutShowingTheWindow) {
   emulator->setScenario({{"facebook_logged_in", true}, {"facebook_token", "EMUTOKEN2"}});
   plugin->login("email", 1);
@@ -308,6 +315,13 @@ int revive() {
   return expectLogin(plugin, facebook("didReceiveAccessToken", "EMUTOKEN123abc"), "revive");
 }
 
+int otherPermissions() {
+  Plugin plugin(PARLEVO_PLUGIN);
+  plugin.init("4242");
+  plugin.login("email,user_friends", 0);
+  return expectLogin(plugin, facebook("didReceiveAccessToken", "EMUTOKEN123abc"), "known user");
+}
+
 // Logins with no window to show: each answers with the one line that is logged.
 // `which` is "copy" (the plug-in alone in a folder of its own) or "built".
 int withoutWindows(const std::string& which, const std::string& line) {
@@ -346,6 +360,9 @@ int withoutWindows(const std::string& which, const std::string& line) {
 
 int main(int argc, char** argv) {
   if (argc == 2 && std::string(argv[1]) == "--revive") return parlevo::testing::revive();
+  if (argc == 2 && std::string(argv[1]) == "--other-permissions") {
+    return parlevo::testing::otherPermissions();
+  }
   if (argc == 4 && std::string(argv[1]) == "--without-windows") {
     return parlevo::testing::withoutWindows(argv[2], argv[3]);
   }

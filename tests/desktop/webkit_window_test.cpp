@@ -319,22 +319,29 @@ int runCookieChild(const std::string& authorizeAddress) {
 
 TEST_F(WebKitWindowTest, CookiesPersistAcrossProcessesAndAreDeleted) {
   Opened opened = openWindow();
-  // The emulator's own login cookie ends with the session; a page keeps one for an hour.
-  auto setSessionCookie = [&] {
+  // A login on the service's own page, shown so that it submits itself, sets the
+  // service's login cookie: for a year, or for the browser process only.
+  auto logIn = [&](const std::string& cookie) {
+    windows().deleteAllCookies();
+    emulator->setScenario({{"auto_submit", true}, {"facebook_session", cookie}});
+    opened.window().setMainFrameURL(authorize());
+    opened.window().makeKeyAndOrderFront();
+    bool loggedIn = pumpUntil([&] {
+      return opened.owner->saw("finish " + page("/connect/login_success.html#access_token="));
+    });
+    opened.window().orderOut();
     opened.owner->events.clear();
-    opened.window().setMainFrameURL(page("/connect/uiserver.php"));
-    if (!pumpUntil([&] { return opened.owner->saw("finish"); })) return false;
-    opened.window().setMainFrameURL(
-        "javascript:document.cookie='emu_session=1; max-age=3600; path=/'");
-    pumpFor(200ms);
-    return true;
+    emulator->reset();
+    return loggedIn;
   };
-  ASSERT_TRUE(setSessionCookie());
+  ASSERT_TRUE(logIn("session"));
+  EXPECT_EQ(runCookieChild(authorize()), 1);
+  ASSERT_TRUE(logIn("persistent"));
   EXPECT_EQ(runCookieChild(authorize()), 0);
   windows().deleteCookiesForURL(page("/"));
   EXPECT_EQ(runCookieChild(authorize()), 1);
 
-  ASSERT_TRUE(setSessionCookie());
+  ASSERT_TRUE(logIn("persistent"));
   windows().deleteAllCookies();
   EXPECT_EQ(runCookieChild(authorize()), 1);
 }

@@ -5,6 +5,8 @@ from markup import esc
 from messages import Response
 
 SESSION_COOKIE = "emu_session"
+# A year, as real services keep a login across browser restarts.
+SESSION_MAX_AGE = 31536000
 
 # Kept percent-encoded exactly as the real service sends it; clients must not see it decoded.
 DENIED_FRAGMENT = (
@@ -61,13 +63,20 @@ def authorize(request, ctx):
     return Response.html(_login_page(request.params, ctx.scenario))
 
 
+def _session_cookie(scenario):
+    cookie = f"{SESSION_COOKIE}=1; Path=/"
+    if scenario["facebook_session"] == "persistent":
+        cookie += f"; Max-Age={SESSION_MAX_AGE}"
+    return cookie
+
+
 def login(request, ctx):
     redirect_uri = request.form().get("redirect_uri")
     if not redirect_uri:
         return _missing("redirect_uri")
     return Response.redirect(
         _login_redirect(redirect_uri, ctx.scenario),
-        headers=[("Set-Cookie", f"{SESSION_COOKIE}=1; Path=/")],
+        headers=[("Set-Cookie", _session_cookie(ctx.scenario))],
     )
 
 

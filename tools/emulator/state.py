@@ -10,6 +10,7 @@ DEFAULTS = {
     "facebook_outcome": "approve",
     "facebook_token": "EMUTOKEN123abc",
     "facebook_expires_in": "3600",
+    "facebook_session": "persistent",
     "auto_submit": False,
     "delay_ms": 0,
     "drop_paths": [],
@@ -25,6 +26,7 @@ DEFAULTS = {
 _CHOICES = {
     "facebook_outcome": ("approve", "error"),
     "twitter_outcome": ("approve", "refuse"),
+    "facebook_session": ("persistent", "session"),
 }
 
 _STATUS_KEYS = ("upload_status", "api_status")

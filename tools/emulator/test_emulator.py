@@ -259,7 +259,8 @@ class EmulatorTest(unittest.TestCase):
         self.assertEqual(self.set_scenario(), defaults)
 
         for bad in ({"no_such_key": 1}, {"delay_ms": "5"}, {"upload_status": True},
-                    {"facebook_outcome": "maybe"}, {"drop_paths": "/x"}, [1]):
+                    {"facebook_outcome": "maybe"}, {"facebook_session": "forever"},
+                    {"drop_paths": "/x"}, [1]):
             with self.subTest(bad=bad):
                 self.assertEqual(self.control("POST", "scenario", bad)[0], 400)
         self.assertEqual(self.control("GET", "scenario")[1], defaults)
@@ -314,10 +315,16 @@ class EmulatorTest(unittest.TestCase):
         page = self.page("/oauth/authorize?" + self.authorize_query(redirect))
         self.assertIn("visibilityState", page.scripts)
 
-        for outcome, fragment in (("approve", "access_token=EMUTOKEN123abc&expires_in=3600"),
-                                  ("error", DENIED)):
-            with self.subTest(outcome):
-                self.set_scenario(facebook_outcome=outcome)
+        persistent = "emu_session=1; Path=/; Max-Age=31536000"
+        cases = [
+            ("approve", {}, "access_token=EMUTOKEN123abc&expires_in=3600", persistent),
+            ("error", {"facebook_outcome": "error"}, DENIED, persistent),
+            ("session cookie", {"facebook_session": "session"},
+             "access_token=EMUTOKEN123abc&expires_in=3600", "emu_session=1; Path=/"),
+        ]
+        for name, scenario, fragment, cookie in cases:
+            with self.subTest(name):
+                self.set_scenario(**scenario)
                 form = urllib.parse.urlencode({**{k: v["value"] for k, v in page.inputs.items()
                                                   if v.get("type") == "hidden"},
                                                "email": "a@b.c", "pass": "p"})
@@ -326,7 +333,7 @@ class EmulatorTest(unittest.TestCase):
                     headers={"Content-Type": "application/x-www-form-urlencoded"},
                 )
                 self.assertEqual(status, 302)
-                self.assertEqual(headers["Set-Cookie"], "emu_session=1; Path=/")
+                self.assertEqual(headers["Set-Cookie"], cookie)
                 self.assertEqual(headers["Location"], f"{redirect}#{fragment}")
 
     def test_facebook_dialog_buttons_lead_back_to_redirect_uri(self):
