@@ -233,6 +233,24 @@ TEST_F(HttpClientTest, DroppedConnectionFailsExactlyOnce) {
   }
 }
 
+TEST_F(HttpClientTest, ExchangeInFlightWhenTheClientGoesFailsOnceOnTheMainThread) {
+  emulator.setScenario({{"delay_ms", 5000}});
+  Recording recording;
+  auto delegate = std::make_shared<RecordingDelegate>(recording);
+  std::weak_ptr<RecordingDelegate> watch = delegate;
+  auto start = std::chrono::steady_clock::now();
+  {
+    SoupHttpClient going;
+    ASSERT_TRUE(going.sendAsynchronous({"GET", url("/slow"), {}, ""}, std::move(delegate)));
+    pumpUntil([&] { return emulator.requests("/slow").size() == 1; });
+  }
+  pumpUntil([&] { return recording.ended() && watch.expired(); });
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << "the wait was not cancelled";
+  EXPECT_EQ(recording.events, std::vector<std::string>{"fail"});
+  EXPECT_FALSE(recording.offMainThread);
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(HttpClientTest, RequestsThatCannotBeExpressedAreNotStarted) {
   const std::vector<HttpRequest> requests = {
       {"GET", "not an address", {}, ""},

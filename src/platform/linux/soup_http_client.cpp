@@ -1,11 +1,16 @@
 // Implements HttpClient on libsoup 3 with the system's TLS trust, extended by the
-// extra anchors of the host settings through "accept-certificate". Asynchronous
-// bodies are streamed to the delegate in chunks as they arrive. Does not keep
-// cookies, cache answers or log anything: addresses, headers and bodies may carry
-// secrets.
+// extra anchors of the host settings through "accept-certificate". Each asynchronous
+// exchange runs libsoup's blocking calls on a thread of its own: libsoup's
+// asynchronous path moves a request body 8 KiB per turn of the main context, which
+// made a 20 MiB upload take twice as long as curl. Answers are streamed to the
+// delegate in chunks as they arrive, on the main thread. Does not keep cookies, cache
+// answers or log anything: addresses, headers and bodies may carry secrets.
 #include "platform/linux/soup_http_client.h"
 
 #include <algorithm>
+#include <functional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/main_queue.h"
@@ -74,78 +79,101 @@ bool hasBody(const HttpRequest& request) {
   return !request.body.empty() || request.method == "POST" || request.method == "PUT";
 }
 
-// One asynchronous exchange; it owns everything it needs, so it outlives the client
-// if it must, and is deleted once its ending callback has returned.
+// Runs `call` with the delegate on a later turn of the default main context, so on
+// the main thread; calls posted from one thread run in the order posted. The delegate
+// is let go once the call has returned.
+void callOnMainThread(std::shared_ptr<HttpConnectionDelegate> delegate,
+                      std::function<void(HttpConnectionDelegate&)> call) {
+  struct Call {
+    std::shared_ptr<HttpConnectionDelegate> delegate;
+    std::function<void(HttpConnectionDelegate&)> call;
+  };
+  GSource* source = g_idle_source_new();
+  g_source_set_priority(source, G_PRIORITY_DEFAULT);
+  g_source_set_callback(
+      source,
+      [](gpointer data) -> gboolean {
+        auto* pending = static_cast<Call*>(data);
+        // A throwing delegate must not unwind through GLib's C frames.
+        try {
+          pending->call(*pending->delegate);
+        } catch (...) {
+          logLine("HTTP delegate callback failed");
+        }
+        return G_SOURCE_REMOVE;
+      },
+      new Call{std::move(delegate), std::move(call)},
+      [](gpointer data) { delete static_cast<Call*>(data); });
+  g_source_attach(source, g_main_context_default());
+  g_source_unref(source);
+}
+
+// One asynchronous exchange, run on its own thread; it owns everything it needs, so it
+// outlives the client if it must.
 struct Exchange {
   ~Exchange() {
-    if (stream != nullptr) g_object_unref(stream);
+    {
+      std::lock_guard lock(inFlight->mutex);
+      inFlight->cancellables.erase(cancellable);
+    }
     g_object_unref(cancellable);
     g_object_unref(message);
+  }
+
+  // The thread's body. The last callback takes the delegate with it, so the delegate
+  // always goes on the main thread.
+  void run() {
+    GMainContext* context = g_main_context_new();
+    g_main_context_push_thread_default(context);
+    SoupSession* session = soup_session_new_with_options("timeout", kIoTimeoutSeconds, nullptr);
+    GError* error = nullptr;
+    GInputStream* stream = soup_session_send(session, message, cancellable, &error);
+    if (stream != nullptr) {
+      int status = static_cast<int>(soup_message_get_status(message));
+      callOnMainThread(delegate,
+                       [status](HttpConnectionDelegate& d) { d.didReceiveResponse(status); });
+      readAnswer(stream, error);
+      g_input_stream_close(stream, nullptr, nullptr);
+      g_object_unref(stream);
+    }
+    if (error != nullptr) {
+      std::string description = error->message;
+      g_error_free(error);
+      callOnMainThread(std::move(delegate), [description](HttpConnectionDelegate& d) {
+        d.didFailWithError(description);
+      });
+    } else {
+      callOnMainThread(std::move(delegate),
+                       [](HttpConnectionDelegate& d) { d.didFinishLoading(); });
+    }
+    soup_session_abort(session);
     g_object_unref(session);
-  }
-
-  // A throwing delegate must not unwind through libsoup's C frames.
-  template <typename Call>
-  void deliver(Call call) {
-    try {
-      call(*delegate);
-    } catch (...) {
-      logLine("HTTP delegate callback failed");
+    while (g_main_context_iteration(context, FALSE)) {
     }
+    g_main_context_pop_thread_default(context);
+    g_main_context_unref(context);
   }
 
-  void fail(GError* error) {
-    std::string description = error->message;
-    g_error_free(error);
-    deliver([&](HttpConnectionDelegate& d) { d.didFailWithError(description); });
-    delete this;
-  }
-
-  void readNext() {
-    g_input_stream_read_bytes_async(stream, kChunkSize, G_PRIORITY_DEFAULT, cancellable, onRead,
-                                    this);
-  }
-
-  static void onSent(GObject*, GAsyncResult* result, gpointer data) {
-    auto* self = static_cast<Exchange*>(data);
-    GError* error = nullptr;
-    self->stream = soup_session_send_finish(self->session, result, &error);
-    if (self->stream == nullptr) {
-      self->fail(error);
-      return;
-    }
-    int status = static_cast<int>(soup_message_get_status(self->message));
-    self->deliver([&](HttpConnectionDelegate& d) { d.didReceiveResponse(status); });
-    self->readNext();
-  }
-
-  static void onRead(GObject*, GAsyncResult* result, gpointer data) {
-    auto* self = static_cast<Exchange*>(data);
-    GError* error = nullptr;
-    GBytes* chunk = g_input_stream_read_bytes_finish(self->stream, result, &error);
-    if (chunk == nullptr) {
-      self->fail(error);
-      return;
-    }
-    gsize size = 0;
-    const char* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
-    if (size == 0) {
+  // Hands each chunk of the answer to the delegate; sets `error` when reading fails.
+  void readAnswer(GInputStream* stream, GError*& error) {
+    for (;;) {
+      GBytes* chunk = g_input_stream_read_bytes(stream, kChunkSize, cancellable, &error);
+      if (chunk == nullptr) return;
+      gsize size = 0;
+      const char* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
+      std::string data(bytes, size);
       g_bytes_unref(chunk);
-      g_input_stream_close(self->stream, nullptr, nullptr);
-      self->deliver([](HttpConnectionDelegate& d) { d.didFinishLoading(); });
-      delete self;
-      return;
+      if (data.empty()) return;
+      callOnMainThread(delegate, [data = std::move(data)](HttpConnectionDelegate& d) {
+        d.didReceiveData(data);
+      });
     }
-    self->deliver([&](HttpConnectionDelegate& d) { d.didReceiveData({bytes, size}); });
-    g_bytes_unref(chunk);
-    self->readNext();
   }
 
   std::shared_ptr<HttpConnectionDelegate> delegate;
-  SoupSession* session;
   SoupMessage* message;
+  std::shared_ptr<SoupHttpClient::InFlight> inFlight;
   GCancellable* cancellable = g_cancellable_new();
-  GInputStream* stream = nullptr;
 };
 
 // Wraps the string without copying; the bytes free it.
@@ -164,11 +192,9 @@ struct SynchronousSend {
 }  // namespace
 
 SoupHttpClient::~SoupHttpClient() {
-  // Exchanges in flight keep the session alive and end with a cancellation failure.
-  if (mainSession_ != nullptr) {
-    soup_session_abort(mainSession_);
-    g_object_unref(mainSession_);
-  }
+  // Exchanges in flight end with a cancellation failure, delivered as usual.
+  std::lock_guard lock(inFlight_->mutex);
+  for (GCancellable* cancellable : inFlight_->cancellables) g_cancellable_cancel(cancellable);
 }
 
 std::shared_ptr<const ExtraTrust> SoupHttpClient::extraTrust() {
@@ -179,17 +205,6 @@ std::shared_ptr<const ExtraTrust> SoupHttpClient::extraTrust() {
     trustFile_ = file;
   }
   return trust_;
-}
-
-SoupSession* SoupHttpClient::mainSession() {
-  if (mainSession_ == nullptr) {
-    // A session belongs to the thread-default context at its creation: pin it to the
-    // default one even if a bounded wait has pushed a private context.
-    g_main_context_push_thread_default(g_main_context_default());
-    mainSession_ = soup_session_new_with_options("timeout", kIoTimeoutSeconds, nullptr);
-    g_main_context_pop_thread_default(g_main_context_default());
-  }
-  return mainSession_;
 }
 
 void SoupHttpClient::sendSynchronous(const HttpRequest& request,
@@ -245,10 +260,20 @@ bool SoupHttpClient::sendAsynchronous(HttpRequest request,
   SoupMessage* message = newMessage(request, body, extraTrust());
   if (body != nullptr) g_bytes_unref(body);
   if (message == nullptr) return false;
-  SoupSession* session = mainSession();
-  auto* exchange = new Exchange{std::move(delegate), SOUP_SESSION(g_object_ref(session)), message};
-  soup_session_send_async(session, message, G_PRIORITY_DEFAULT, exchange->cancellable,
-                          Exchange::onSent, exchange);
+  auto* exchange = new Exchange{std::move(delegate), message, inFlight_};
+  {
+    std::lock_guard lock(inFlight_->mutex);
+    inFlight_->cancellables.insert(exchange->cancellable);
+  }
+  try {
+    std::thread([exchange] {
+      exchange->run();
+      delete exchange;
+    }).detach();
+  } catch (const std::system_error&) {
+    delete exchange;
+    return false;
+  }
   return true;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 
 #include "platform/http_client.h"
@@ -11,9 +12,11 @@
 
 namespace parlevo {
 
-// HTTP on libsoup 3. Asynchronous exchanges run on the default main context, so their
-// callbacks arrive on the main thread when it is iterated; each synchronous send gets
-// a session and a main context of its own on the calling thread.
+// HTTP on libsoup 3. Each asynchronous exchange runs on a thread of its own and
+// delivers its callbacks through the default main context, so they arrive on the main
+// thread when it is iterated; each synchronous send gets a session and a main context
+// of its own on the calling thread. Exchanges in flight when the client goes end with
+// a cancellation failure.
 class SoupHttpClient final : public HttpClient {
  public:
   SoupHttpClient() = default;
@@ -25,12 +28,17 @@ class SoupHttpClient final : public HttpClient {
   bool sendAsynchronous(HttpRequest request,
                         std::shared_ptr<HttpConnectionDelegate> delegate) override;
 
+  // The asynchronous exchanges not ended yet, shared with their threads.
+  struct InFlight {
+    std::mutex mutex;
+    std::set<GCancellable*> cancellables;
+  };
+
  private:
   // The trust of the current host settings, rebuilt when the file named there changes.
   std::shared_ptr<const ExtraTrust> extraTrust();
-  SoupSession* mainSession();
 
-  SoupSession* mainSession_ = nullptr;  // main thread only
+  std::shared_ptr<InFlight> inFlight_ = std::make_shared<InFlight>();
   std::mutex trustMutex_;
   std::string trustFile_;
   std::shared_ptr<const ExtraTrust> trust_;
