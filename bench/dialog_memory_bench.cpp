@@ -6,6 +6,7 @@
 // emulator that bench/run-windows starts.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <stdexcept>
 #include <string>
@@ -26,6 +27,7 @@ constexpr auto kFrame = 16ms;
 
 struct Reading {
   uint64_t pss = 0;
+  uint64_t hostPss = 0;
   int webProcesses = 0;
   int processes = 0;
 };
@@ -34,19 +36,23 @@ Reading read() {
   Reading reading;
   std::vector<pid_t> tree = parlevo::bench::processTree(getpid());
   for (pid_t pid : tree) reading.pss += parlevo::bench::proportionalSetSize(pid);
+  reading.hostPss = parlevo::bench::proportionalSetSize(getpid());
   reading.webProcesses = parlevo::bench::webProcessCount(tree);
   reading.processes = static_cast<int>(tree.size());
   return reading;
 }
 
 // Opens one dialog, closes it once it is shown, and waits for its "dialogFailed".
-void openAndClose(PluginHost& host, parlevo::testing::X11Client& x, const std::string& redirect) {
+// Returns how many web processes there were while it was on screen.
+int openAndClose(PluginHost& host, parlevo::testing::X11Client& x, const std::string& redirect) {
   host.facebookShowDialog("feed", redirect.c_str(), R"({"access_token":"BENCH"})");
   bool closed = false;
+  int webProcesses = 0;
   auto messages = host.pumpForMessages(1, 20s, kFrame, [&] {
     if (closed) return;
     for (unsigned long w : x.windowsTitled("Facebook")) {
       if (x.isMapped(w)) {
+        webProcesses = read().webProcesses;
         x.sendDeleteWindow(w);
         closed = true;
       }
@@ -56,6 +62,7 @@ void openAndClose(PluginHost& host, parlevo::testing::X11Client& x, const std::s
       messages[0].param != "canceled") {
     throw std::runtime_error("a dialog closed by the user did not report dialogFailed");
   }
+  return webProcesses;
 }
 
 double mebibytes(uint64_t bytes) {
@@ -63,8 +70,8 @@ double mebibytes(uint64_t bytes) {
 }
 
 void print(const char* label, const Reading& r) {
-  std::printf("  %-22s %9.1f MiB %14d %10d\n", label, mebibytes(r.pss), r.webProcesses,
-              r.processes);
+  std::printf("  %-18s %9.1f MiB %9.1f MiB %14d %10d\n", label, mebibytes(r.pss),
+              mebibytes(r.hostPss), r.webProcesses, r.processes);
 }
 
 }  // namespace
@@ -76,23 +83,27 @@ int main() {
     host.facebookInit("4242");
     std::string redirect = "https://" + parlevo::bench::emulatorHost() + "/dialog/return";
 
-    openAndClose(host, x, redirect);
+    int mostWhileOpen = openAndClose(host, x, redirect);
     host.pumpFor(2s, kFrame);
     Reading first = read();
-    for (int i = 1; i < kDialogs; ++i) openAndClose(host, x, redirect);
+    for (int i = 1; i < kDialogs; ++i) {
+      mostWhileOpen = std::max(mostWhileOpen, openAndClose(host, x, redirect));
+    }
     host.pumpFor(2s, kFrame);
     Reading last = read();
 
     double ratio = static_cast<double>(last.pss) / static_cast<double>(first.pss);
     bool processesFlat = last.webProcesses <= first.webProcesses;
     std::printf("dialogs opened and closed by the user, PSS after 2 s of pumping\n");
-    std::printf("  %-22s %13s %14s %10s\n", "", "PSS (host+kids)", "web processes", "processes");
+    std::printf("  %-18s %13s %13s %14s %10s\n", "", "PSS, all", "of it host", "web processes",
+                "processes");
     print("after 1 dialog", first);
     print("after 20 dialogs", last);
     std::printf("  PSS after 20 / after 1: %.3fx  target <= %.2fx: %s\n", ratio, kTarget,
                 ratio <= kTarget ? "met" : "MISSED");
+    std::printf("  most web processes while a dialog was open: %d\n", mostWhileOpen);
     std::printf("  web processes do not grow with the dialogs: %s\n",
-                processesFlat ? "met" : "MISSED");
+                processesFlat && mostWhileOpen <= 1 ? "met" : "MISSED");
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "dialog memory bench: %s\n", e.what());
