@@ -12,7 +12,8 @@ BareWebView::BareWebView(const std::string& certificateFile, const std::string& 
   if (!gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display");
   std::string data =
       std::string(g_get_user_data_dir()) + "/webkit-bench-floor-" + std::to_string(getpid());
-  std::string cache = std::string(g_get_tmp_dir()) + "/webkit-bench-cache-XXXXXX";
+  // Under the session's folders, which go with the session.
+  std::string cache = std::string(g_get_user_cache_dir()) + "/webkit-bench-cache-XXXXXX";
   g_mkdir_with_parents(data.c_str(), 0700);
   g_mkdtemp(cache.data());
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
