@@ -26,9 +26,17 @@ void removeStoredEntries() {
   defaults.removeObjectForKey(kPermissionsKey);
 }
 
+bool sameToken(const std::optional<FacebookAuthenticationToken>& a,
+               const FacebookAuthenticationToken& b) {
+  return a && a->authenticationToken() == b.authenticationToken() && a->expiry() == b.expiry() &&
+         a->permissions() == b.permissions();
+}
+
 }  // namespace
 
 void PersistedToken::write(const FacebookAuthenticationToken& token) {
+  if (sameToken(lastStored_, token)) return;
+  lastStored_.reset();
   if (!platform().credentials->store(kTokenKey, token.authenticationToken())) {
     // Never leave entries that a later run would pair with an older token.
     removeStoredEntries();
@@ -46,11 +54,15 @@ void PersistedToken::write(const FacebookAuthenticationToken& token) {
   std::optional<DefaultsValue> permissions;
   if (token.permissions()) permissions = *token.permissions();
   defaults.setObject(permissions, kPermissionsKey);
+  lastStored_ = token;
 }
 
-std::optional<FacebookAuthenticationToken> PersistedToken::read() const {
+std::optional<FacebookAuthenticationToken> PersistedToken::read() {
+  lastStored_.reset();
   DefaultsStore& defaults = *platform().defaults;
   std::optional<std::string> text = platform().credentials->lookup(kTokenKey);
+  // A text from the older defaults entry must be written again, into the right store.
+  bool storedAsWritten = text.has_value();
   if (!text) text = defaults.stringForKey(kTokenKey);
   std::optional<std::string> permissions = defaults.stringForKey(kPermissionsKey);
   if (!text || !permissions) return keptForThisRun_;
@@ -62,12 +74,15 @@ std::optional<FacebookAuthenticationToken> PersistedToken::read() const {
       token.setExpiry(*moment);
     } else {
       token.setExpiry(std::chrono::system_clock::time_point::min());
+      storedAsWritten = false;
     }
   }
+  if (storedAsWritten) lastStored_ = token;
   return token;
 }
 
 void PersistedToken::remove() {
+  lastStored_.reset();
   keptForThisRun_.reset();
   removeStoredEntries();
 }

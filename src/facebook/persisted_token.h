@@ -16,11 +16,14 @@ class PersistedToken {
   void write(const FacebookAuthenticationToken& token);
   // The stored token, else the one kept for this run; absent without a token text or
   // a permission entry.
-  std::optional<FacebookAuthenticationToken> read() const;
+  std::optional<FacebookAuthenticationToken> read();
   // Removes every entry, and the token kept for this run.
   void remove();
 
  private:
+  // What the stores held when this object last read or wrote them: writing the same
+  // token again is skipped, so a cached login costs no store round trips.
+  std::optional<FacebookAuthenticationToken> lastStored_;
   std::optional<FacebookAuthenticationToken> keptForThisRun_;
 };
 

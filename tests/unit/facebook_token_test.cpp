@@ -83,6 +83,36 @@ TEST_F(TokenTest, WriteKeepsTheTextInTheCredentialStoreOnly) {
             (std::map<std::string, DefaultsValue>{{kPermissionsKey, std::string()}}));
 }
 
+TEST_F(TokenTest, WritingWhatTheStoresAlreadyHoldIsSkipped) {
+  PersistedToken persisted;
+  const FacebookAuthenticationToken token("tok", 60, "email");
+  persisted.write(token);
+  fake.credentials.items.clear();  // a second store call would put it back
+  persisted.write(token);
+  EXPECT_TRUE(fake.credentials.items.empty());
+
+  persisted.write(FacebookAuthenticationToken("tok", 120, "email"));
+  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok");
+  EXPECT_EQ(fake.defaults.entries.at(kExpiryKey), DefaultsValue(now() + 120s));
+
+  // What a read finds is what counts next.
+  fake.credentials.items[kTokenKey] = "changed elsewhere";
+  persisted.read();
+  persisted.write(token);
+  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok");
+}
+
+TEST_F(TokenTest, ATokenReadFromTheOlderDefaultsEntryIsMovedOnItsNextWrite) {
+  fake.defaults.entries[kTokenKey] = std::string("legacy");
+  fake.defaults.entries[kPermissionsKey] = std::string("email");
+  PersistedToken persisted;
+  auto revived = persisted.read();
+  ASSERT_TRUE(revived);
+  persisted.write(*revived);
+  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "legacy");
+  EXPECT_EQ(fake.defaults.entries.count(kTokenKey), 0u);
+}
+
 struct RevivalCase {
   const char* name;
   std::function<void(testing::FakePlatform&, TimePoint now)> arrange;
