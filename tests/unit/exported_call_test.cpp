@@ -17,6 +17,10 @@ struct TextCase {
   std::optional<std::string> ruleB;
 };
 
+void PrintTo(const TextCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class TextRules : public ::testing::TestWithParam<TextCase> {};
 
 TEST_P(TextRules, ConvertByRule) {

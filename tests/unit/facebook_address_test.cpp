@@ -19,6 +19,10 @@ struct MatchCase {
   bool matches;
 };
 
+void PrintTo(const MatchCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class AddressTail : public ::testing::TestWithParam<MatchCase> {};
 
 constexpr const char* kTarget = "http://www.example.test:8080/connect/login_success.html";
@@ -54,6 +58,10 @@ struct ParameterCase {
   std::optional<std::string> value;
 };
 
+void PrintTo(const ParameterCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class ParameterExtraction : public ::testing::TestWithParam<ParameterCase> {};
 
 TEST_P(ParameterExtraction, CutsTheRawValue) {
@@ -82,6 +90,10 @@ struct FloatCase {
   std::string text;
   double value;
 };
+
+void PrintTo(const FloatCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FloatValue : public ::testing::TestWithParam<FloatCase> {};
 
@@ -112,6 +124,10 @@ struct LikeCase {
   std::string pattern;
   bool matches;
 };
+
+void PrintTo(const LikeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class CaseInsensitiveLike : public ::testing::TestWithParam<LikeCase> {};
 
@@ -158,6 +174,10 @@ struct SplitCase {
   std::optional<std::string> text;
   std::optional<PermissionList> list;
 };
+
+void PrintTo(const SplitCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class PermissionSplit : public ::testing::TestWithParam<SplitCase> {};
 

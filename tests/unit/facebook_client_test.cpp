@@ -64,6 +64,10 @@ struct FreshnessCase {
   bool reused;
 };
 
+void PrintTo(const FreshnessCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class Freshness : public FacebookClient, public ::testing::WithParamInterface<FreshnessCase> {};
 
 TEST_P(Freshness, ReusesOnlyAMatchingUnexpiredToken) {
@@ -152,6 +156,10 @@ struct LoginPageCase {
   bool shown;
 };
 
+void PrintTo(const LoginPageCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class LoginPages : public FacebookClient, public ::testing::WithParamInterface<LoginPageCase> {};
 
 TEST_P(LoginPages, ShowTheWindowWhenAPageNeedsTheUser) {
@@ -185,6 +193,10 @@ struct OutcomeCase {
   TokenResult result;
   std::optional<std::string> token;
 };
+
+void PrintTo(const OutcomeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class SuccessAddress : public FacebookClient, public ::testing::WithParamInterface<OutcomeCase> {};
 
@@ -222,6 +234,10 @@ struct LifetimeCase {
   std::string fragment;
   std::optional<std::chrono::system_clock::duration> expiresIn;  // absent: never
 };
+
+void PrintTo(const LifetimeCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Lifetimes : public FacebookClient, public ::testing::WithParamInterface<LifetimeCase> {};
 

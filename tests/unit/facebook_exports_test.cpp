@@ -39,6 +39,10 @@ struct LoginCase {
   std::string clientAndScope;  // what the authorize address carries
 };
 
+void PrintTo(const LoginCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class LoginArguments : public FacebookExports, public ::testing::WithParamInterface<LoginCase> {};
 
 TEST_P(LoginArguments, ReachTheAuthorizeAddress) {

@@ -49,6 +49,10 @@ struct ResultCase {
   std::vector<std::string> log;
 };
 
+void PrintTo(const ResultCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class TokenResults : public Manager, public ::testing::WithParamInterface<ResultCase> {};
 
 TEST_P(TokenResults, BecomeMessagesToFacebookMac) {

@@ -13,6 +13,10 @@ struct ReportCase {
   std::string body;
 };
 
+void PrintTo(const ReportCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class UsageReport : public ::testing::TestWithParam<ReportCase> {
  protected:
   void TearDown() override { EXPECT_TRUE(fake.log.take().empty()); }
