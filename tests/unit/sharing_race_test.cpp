@@ -28,8 +28,10 @@ TEST(SharingAccountMap, CompletionsOnOtherThreadsRaceMainThreadRequests) {
       while (!go) std::this_thread::yield();
       for (int i = t; i < kFetches; i += 4) {
         const auto& type = requests[i].accountType;
-        requests[i].completion(
-            {true, std::nullopt, {{"/" + std::to_string(i), type, "user", true}}});
+        // Appended rather than "/" + ...: GCC 12 at -O3 warns falsely on that (PR 105651).
+        std::string path = "/";
+        path += std::to_string(i);
+        requests[i].completion({true, std::nullopt, {{path, type, "user", true}}});
       }
     });
   }
