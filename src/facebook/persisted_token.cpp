@@ -1,6 +1,7 @@
 #include "facebook/persisted_token.h"
 
 #include <chrono>
+#include <utility>
 #include <variant>
 
 #include "platform/credential_store.h"
@@ -26,26 +27,7 @@ void removeStoredEntries() {
   defaults.removeObjectForKey(kPermissionsKey);
 }
 
-bool sameToken(const std::optional<FacebookAuthenticationToken>& a,
-               const FacebookAuthenticationToken& b) {
-  return a && a->authenticationToken() == b.authenticationToken() && a->expiry() == b.expiry() &&
-         a->permissions() == b.permissions();
-}
-
-}  // namespace
-
-void PersistedToken::write(const FacebookAuthenticationToken& token) {
-  if (sameToken(lastStored_, token)) return;
-  lastStored_.reset();
-  if (!platform().credentials->store(kTokenKey, token.authenticationToken())) {
-    // Never leave entries that a later run would pair with an older token.
-    removeStoredEntries();
-    keptForThisRun_ = token;
-    logLine(
-        "could not keep the access token in the credential store; it is kept for this run only");
-    return;
-  }
-  keptForThisRun_.reset();
+void writeDefaults(const FacebookAuthenticationToken& token) {
   DefaultsStore& defaults = *platform().defaults;
   defaults.removeObjectForKey(kTokenKey);
   std::optional<DefaultsValue> expiry;
@@ -54,18 +36,93 @@ void PersistedToken::write(const FacebookAuthenticationToken& token) {
   std::optional<DefaultsValue> permissions;
   if (token.permissions()) permissions = *token.permissions();
   defaults.setObject(permissions, kPermissionsKey);
-  lastStored_ = token;
+}
+
+bool sameToken(const std::optional<FacebookAuthenticationToken>& a,
+               const FacebookAuthenticationToken& b) {
+  return a && a->authenticationToken() == b.authenticationToken() && a->expiry() == b.expiry() &&
+         a->permissions() == b.permissions();
+}
+
+}  // namespace
+
+struct PersistedToken::State : std::enable_shared_from_this<State> {
+  // What the stores held when this object last read or wrote them: writing the same
+  // token again is skipped, so a cached login costs no store round trips.
+  std::optional<FacebookAuthenticationToken> lastStored;
+  // The token in hand: the one being written, or the one the store could not keep.
+  std::optional<FacebookAuthenticationToken> keptForThisRun;
+  // One write at a time, so that the store's items follow the order of the writes;
+  // a write arriving meanwhile waits, and only the latest one does.
+  std::optional<FacebookAuthenticationToken> writing;
+  std::optional<FacebookAuthenticationToken> next;
+  bool removedWhileWriting = false;
+
+  void start(FacebookAuthenticationToken token) {
+    removedWhileWriting = false;
+    std::string text = token.authenticationToken();
+    writing = std::move(token);
+    platform().credentials->storeAsync(
+        kTokenKey, std::move(text),
+        [self = shared_from_this()](bool stored) { self->finished(stored); });
+  }
+
+  void finished(bool stored) {
+    FacebookAuthenticationToken written = std::move(*writing);
+    writing.reset();
+    if (next) {
+      // The later token wins; its own answer decides what the stores keep.
+      FacebookAuthenticationToken later = std::move(*next);
+      next.reset();
+      start(std::move(later));
+      return;
+    }
+    if (removedWhileWriting) {
+      // The item may have landed after the removal.
+      if (stored) platform().credentials->remove(kTokenKey);
+      return;
+    }
+    if (!stored) {
+      // Never leave entries that a later run would pair with an older token.
+      removeStoredEntries();
+      logLine(
+          "could not keep the access token in the credential store; it is kept for this run "
+          "only");
+      return;
+    }
+    writeDefaults(written);
+    keptForThisRun.reset();
+    lastStored = std::move(written);
+  }
+};
+
+PersistedToken::PersistedToken() : state_(std::make_shared<State>()) {}
+
+void PersistedToken::write(const FacebookAuthenticationToken& token) {
+  State& state = *state_;
+  if (state.writing) {
+    if (sameToken(state.keptForThisRun, token)) return;
+    state.keptForThisRun = token;
+    state.next = token;
+    return;
+  }
+  if (sameToken(state.lastStored, token)) return;
+  state.lastStored.reset();
+  state.keptForThisRun = token;
+  state.start(token);
 }
 
 std::optional<FacebookAuthenticationToken> PersistedToken::read() {
-  lastStored_.reset();
+  State& state = *state_;
+  if (state.writing) return state.keptForThisRun;
+  state.lastStored.reset();
   DefaultsStore& defaults = *platform().defaults;
   std::optional<std::string> text = platform().credentials->lookup(kTokenKey);
   // A text from the older defaults entry must be written again, into the right store.
   bool storedAsWritten = text.has_value();
   if (!text) text = defaults.stringForKey(kTokenKey);
   std::optional<std::string> permissions = defaults.stringForKey(kPermissionsKey);
-  if (!text || !permissions) return keptForThisRun_;
+  if (!text || !permissions) return state.keptForThisRun;
   FacebookAuthenticationToken token(std::move(*text), 0, std::move(permissions));
   // The stored moment comes back as it was. An entry that is not a date is never
   // written by us: treat the token as expired rather than as never expiring.
@@ -77,13 +134,16 @@ std::optional<FacebookAuthenticationToken> PersistedToken::read() {
       storedAsWritten = false;
     }
   }
-  if (storedAsWritten) lastStored_ = token;
+  if (storedAsWritten) state.lastStored = token;
   return token;
 }
 
 void PersistedToken::remove() {
-  lastStored_.reset();
-  keptForThisRun_.reset();
+  State& state = *state_;
+  state.lastStored.reset();
+  state.keptForThisRun.reset();
+  state.next.reset();
+  if (state.writing) state.removedWhileWriting = true;
   removeStoredEntries();
 }
 

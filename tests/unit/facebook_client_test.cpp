@@ -140,6 +140,7 @@ TEST_F(FacebookClient, SuccessWithoutALoginPageNeverShowsTheWindow) {
   client->getAccessTokenForPermissions(PermissionList{"email"}, true);
   window()->load(
       "https://127.0.0.1:9/connect/login_success.html#access_token=AB%2Bc&expires_in=3600");
+  fake.mainQueue.runPending();  // the credential store's answer
   EXPECT_EQ(delegate->results, std::vector<TokenResult>{kValid});
   EXPECT_EQ(window()->shows, 0);
   EXPECT_EQ(window()->hides, 1);
@@ -205,6 +206,7 @@ TEST_P(SuccessAddress, ReportsTheTokenOrTheError) {
   client->getAccessTokenForPermissions(PermissionList{"email"}, true);
   window()->load("https://127.0.0.1:9/login.php");
   window()->load(success(GetParam().fragment));
+  fake.mainQueue.runPending();  // the credential store's answer
   EXPECT_FALSE(window()->visible);
   EXPECT_EQ(delegate->results, std::vector<TokenResult>{GetParam().result});
   EXPECT_EQ(client->accessToken(), GetParam().token);
@@ -245,6 +247,7 @@ TEST_P(Lifetimes, ReadAsSinglePrecisionSeconds) {
   auto client = makeClient();
   client->getAccessTokenForPermissions(PermissionList{"email"}, true);
   window()->load(success("access_token=T" + GetParam().fragment));
+  fake.mainQueue.runPending();  // the credential store's answer
   std::optional<DefaultsValue> expiry;
   if (GetParam().expiresIn) expiry = now() + *GetParam().expiresIn;
   EXPECT_EQ(fake.defaults.objectForKey(kExpiryKey), expiry);

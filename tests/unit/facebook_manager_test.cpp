@@ -159,10 +159,10 @@ TEST_F(Manager, WithoutACredentialStoreTheTokenLastsForTheRun) {
   manager->setAppId("app");
   manager->loginWithPermissions(PermissionList{"email"}, false);
   window()->load(success("access_token=secret-token&expires_in=60"));
+  EXPECT_EQ(delivered(), message("didReceiveAccessToken", "secret-token"));
   const auto lines = fake.log.take();
   EXPECT_EQ(lines, std::vector<std::string>{"could not keep the access token in the credential "
                                             "store; it is kept for this run only"});
-  EXPECT_EQ(delivered(), message("didReceiveAccessToken", "secret-token"));
   EXPECT_TRUE(fake.defaults.entries.empty());
 
   manager->setAppId("app");

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <functional>
 #include <limits>
+#include <memory>
 
 #include "facebook/facebook_authentication_token.h"
 #include "facebook/persisted_token.h"
@@ -27,6 +28,11 @@ class TokenTest : public ::testing::Test {
     EXPECT_TRUE(fake.log.take().empty());
   }
   TimePoint now() const { return fake.clock.current; }
+  // A write and the credential store's answer.
+  void writeAndAnswer(PersistedToken& persisted, const FacebookAuthenticationToken& token) {
+    persisted.write(token);
+    fake.mainQueue.runPending();
+  }
 
   testing::FakePlatform fake;
 };
@@ -69,7 +75,7 @@ TEST_F(TokenTest, WriteKeepsTheTextInTheCredentialStoreOnly) {
   fake.defaults.entries[kTokenKey] = std::string("legacy");
   fake.defaults.entries[kExpiryKey] = now();
   PersistedToken persisted;
-  persisted.write(FacebookAuthenticationToken("secret-token", 60, "email,user_likes"));
+  writeAndAnswer(persisted, FacebookAuthenticationToken("secret-token", 60, "email,user_likes"));
   EXPECT_EQ(fake.credentials.items,
             (std::map<std::string, std::string>{{kTokenKey, "secret-token"}}));
   EXPECT_EQ(fake.defaults.entries,
@@ -77,7 +83,7 @@ TEST_F(TokenTest, WriteKeepsTheTextInTheCredentialStoreOnly) {
                 {kExpiryKey, now() + 60s}, {kPermissionsKey, std::string("email,user_likes")}}));
 
   // A token that never expires takes away the expiry an earlier one left.
-  persisted.write(FacebookAuthenticationToken("other", 0, ""));
+  writeAndAnswer(persisted, FacebookAuthenticationToken("other", 0, ""));
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "other");
   EXPECT_EQ(fake.defaults.entries,
             (std::map<std::string, DefaultsValue>{{kPermissionsKey, std::string()}}));
@@ -86,19 +92,20 @@ TEST_F(TokenTest, WriteKeepsTheTextInTheCredentialStoreOnly) {
 TEST_F(TokenTest, WritingWhatTheStoresAlreadyHoldIsSkipped) {
   PersistedToken persisted;
   const FacebookAuthenticationToken token("tok", 60, "email");
-  persisted.write(token);
+  writeAndAnswer(persisted, token);
   fake.credentials.items.clear();  // a second store call would put it back
-  persisted.write(token);
+  writeAndAnswer(persisted, token);
   EXPECT_TRUE(fake.credentials.items.empty());
+  EXPECT_EQ(fake.credentials.asyncStores, 1);
 
-  persisted.write(FacebookAuthenticationToken("tok", 120, "email"));
+  writeAndAnswer(persisted, FacebookAuthenticationToken("tok", 120, "email"));
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok");
   EXPECT_EQ(fake.defaults.entries.at(kExpiryKey), DefaultsValue(now() + 120s));
 
   // What a read finds is what counts next.
   fake.credentials.items[kTokenKey] = "changed elsewhere";
   persisted.read();
-  persisted.write(token);
+  writeAndAnswer(persisted, token);
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok");
 }
 
@@ -108,7 +115,7 @@ TEST_F(TokenTest, ATokenReadFromTheOlderDefaultsEntryIsMovedOnItsNextWrite) {
   PersistedToken persisted;
   auto revived = persisted.read();
   ASSERT_TRUE(revived);
-  persisted.write(*revived);
+  writeAndAnswer(persisted, *revived);
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "legacy");
   EXPECT_EQ(fake.defaults.entries.count(kTokenKey), 0u);
 }
@@ -196,7 +203,7 @@ TEST_F(TokenTest, WithoutACredentialStoreNothingStaysOnDiskAndTheRunKeepsTheToke
   fake.defaults.entries[kTokenKey] = std::string("legacy");
   fake.credentials.available = false;
   PersistedToken persisted;
-  persisted.write(FacebookAuthenticationToken("secret-token", 60, "user_likes"));
+  writeAndAnswer(persisted, FacebookAuthenticationToken("secret-token", 60, "user_likes"));
 
   EXPECT_TRUE(fake.defaults.entries.empty());
   const auto lines = fake.log.take();
@@ -212,7 +219,7 @@ TEST_F(TokenTest, WithoutACredentialStoreNothingStaysOnDiskAndTheRunKeepsTheToke
 
   // Once the store works again, what it holds is what counts.
   fake.credentials.available = true;
-  persisted.write(FacebookAuthenticationToken("next", 0, "email"));
+  writeAndAnswer(persisted, FacebookAuthenticationToken("next", 0, "email"));
   EXPECT_EQ(persisted.read()->authenticationToken(), "next");
   persisted.remove();
   EXPECT_FALSE(persisted.read());
@@ -223,7 +230,7 @@ TEST_F(TokenTest, WithoutACredentialStoreNothingStaysOnDiskAndTheRunKeepsTheToke
 TEST_F(TokenTest, RemoveTakesEveryEntryAndTheRunsToken) {
   fake.credentials.available = false;
   PersistedToken persisted;
-  persisted.write(FacebookAuthenticationToken("t", 0, "email"));
+  writeAndAnswer(persisted, FacebookAuthenticationToken("t", 0, "email"));
   fake.log.take();
   fake.credentials.available = true;
   storeAll(fake, now(), "email");
@@ -232,6 +239,90 @@ TEST_F(TokenTest, RemoveTakesEveryEntryAndTheRunsToken) {
   EXPECT_TRUE(fake.credentials.items.empty());
   EXPECT_TRUE(fake.defaults.entries.empty());
   EXPECT_FALSE(persisted.read());
+}
+
+TEST_F(TokenTest, APendingWriteRevivesAtOnceAndWritesTheDefaultsOnlyAfterTheStore) {
+  storeAll(fake, now() + 1h, "old");
+  PersistedToken persisted;
+  persisted.write(FacebookAuthenticationToken("new", 60, "email"));
+  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok") << "nothing waits for the store";
+  EXPECT_EQ(fake.defaults.entries.at(kPermissionsKey), DefaultsValue(std::string("old")));
+  auto revived = persisted.read();
+  ASSERT_TRUE(revived);
+  EXPECT_EQ(revived->authenticationToken(), "new");
+  EXPECT_EQ(revived->permissions(), "email");
+
+  EXPECT_EQ(fake.mainQueue.runPending(), 1u);
+  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "new");
+  EXPECT_EQ(fake.defaults.entries,
+            (std::map<std::string, DefaultsValue>{{kExpiryKey, now() + 60s},
+                                                  {kPermissionsKey, std::string("email")}}));
+  EXPECT_EQ(PersistedToken().read()->authenticationToken(), "new");
+}
+
+TEST_F(TokenTest, AFailedPendingWriteRemovesEverythingAndKeepsTheTokenForTheRun) {
+  storeAll(fake, now() + 1h, "old");
+  PersistedToken persisted;
+  persisted.write(FacebookAuthenticationToken("secret-token", 60, "email"));
+  fake.credentials.available = false;  // the service went away meanwhile
+  fake.mainQueue.runPending();
+  fake.credentials.available = true;
+  // The old text could not be removed either; without its entries it revives nothing.
+  EXPECT_TRUE(fake.defaults.entries.empty());
+  const auto lines = fake.log.take();
+  EXPECT_EQ(lines, std::vector<std::string>{kUnavailableLine});
+  for (const auto& line : lines) EXPECT_EQ(line.find("secret-token"), std::string::npos);
+  EXPECT_EQ(persisted.read()->authenticationToken(), "secret-token");
+  EXPECT_FALSE(PersistedToken().read());
+}
+
+TEST_F(TokenTest, OfTwoQuickWritesTheLaterOneWins) {
+  PersistedToken persisted;
+  persisted.write(FacebookAuthenticationToken("first", 60, "email"));
+  persisted.write(FacebookAuthenticationToken("second", 120, "user_likes"));
+  persisted.write(FacebookAuthenticationToken("third", 0, "publish"));
+  EXPECT_EQ(persisted.read()->authenticationToken(), "third");
+  fake.mainQueue.drain();
+  EXPECT_EQ(fake.credentials.asyncStores, 2) << "one write at a time; the middle one is dropped";
+  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "third");
+  EXPECT_EQ(fake.defaults.entries,
+            (std::map<std::string, DefaultsValue>{{kPermissionsKey, std::string("publish")}}));
+  EXPECT_EQ(PersistedToken().read()->authenticationToken(), "third");
+
+  // Going back to the token being written while another waits still counts.
+  persisted.write(FacebookAuthenticationToken("a", 0, "email"));
+  persisted.write(FacebookAuthenticationToken("b", 0, "email"));
+  persisted.write(FacebookAuthenticationToken("a", 0, "email"));
+  fake.mainQueue.drain();
+  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "a");
+}
+
+TEST_F(TokenTest, RemovingDuringAPendingWriteLeavesNothingBehind) {
+  struct Case {
+    const char* name;
+    bool storeAnswers;
+  };
+  for (const Case& c : {Case{"stored", true}, Case{"not_stored", false}}) {
+    SCOPED_TRACE(c.name);
+    PersistedToken persisted;
+    persisted.write(FacebookAuthenticationToken("tok", 60, "email"));
+    persisted.write(FacebookAuthenticationToken("later", 60, "email"));
+    persisted.remove();
+    EXPECT_FALSE(persisted.read());
+    fake.credentials.available = c.storeAnswers;
+    fake.mainQueue.drain();
+    fake.credentials.available = true;
+    EXPECT_TRUE(fake.credentials.items.empty());
+    EXPECT_TRUE(fake.defaults.entries.empty());
+    EXPECT_FALSE(persisted.read());
+    EXPECT_FALSE(PersistedToken().read());
+  }
+}
+
+TEST_F(TokenTest, APendingWriteFinishesAfterItsObjectIsGone) {
+  std::make_unique<PersistedToken>()->write(FacebookAuthenticationToken("tok", 0, "email"));
+  fake.mainQueue.runPending();
+  EXPECT_EQ(PersistedToken().read()->authenticationToken(), "tok");
 }
 
 }  // namespace

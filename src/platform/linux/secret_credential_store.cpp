@@ -1,15 +1,21 @@
 // Implements CredentialStore on libsecret's asynchronous calls, each public call
-// bounded by one deadline on a private main context. Items use the schema
+// bounded by one deadline: on a private main context for the synchronous calls, on
+// the default context for storeAsync. Items use the schema
 // "org.parlevo.Credential" with the attributes "application" (the host
 // application's name) and "name"; the label names both, never the secret. Does not
 // unlock anything and does not create a collection when there is no default one.
+// The item-path calls answer a lookup without building item proxies.
+#define SECRET_API_SUBJECT_TO_CHANGE
 #include "platform/linux/secret_credential_store.h"
 
 #include <sys/stat.h>
 
 #include <string>
+#include <utility>
 
 #include "platform/linux/app_paths.h"
+#include "platform/main_queue.h"
+#include "platform/platform.h"
 #include "support/path.h"
 
 namespace parlevo {
@@ -122,6 +128,90 @@ class SecretCredentialStore::Operation {
   GSource* timer_;
 };
 
+// One storeAsync: its steps answer on the default context; the deadline cancels the
+// running step, which then answers with an error. Deletes itself once answered.
+class SecretCredentialStore::AsyncStore {
+ public:
+  AsyncStore(SecretCredentialStore& store, SecretService* service, const std::string& name,
+             const std::string& secret, std::function<void(bool)> done)
+      : store_(store.self_),
+        service_(SECRET_SERVICE(g_object_ref(service))),
+        attributes_(name),
+        value_(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain")),
+        cancellable_(g_cancellable_new()),
+        timer_(g_timeout_source_new(static_cast<guint>(store.timeout_.count()))),
+        done_(std::move(done)) {
+    g_source_set_callback(
+        timer_,
+        [](gpointer data) -> gboolean {
+          g_cancellable_cancel(static_cast<GCancellable*>(data));
+          return G_SOURCE_REMOVE;
+        },
+        cancellable_, nullptr);
+    g_source_attach(timer_, g_main_context_default());
+  }
+  ~AsyncStore() {
+    g_source_destroy(timer_);
+    g_source_unref(timer_);
+    g_object_unref(cancellable_);
+    secret_value_unref(value_);
+    if (collection_ != nullptr) g_object_unref(collection_);
+    g_object_unref(service_);
+  }
+  AsyncStore(const AsyncStore&) = delete;
+  AsyncStore& operator=(const AsyncStore&) = delete;
+
+  void start() {
+    secret_collection_for_alias(service_, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
+                                cancellable_, &AsyncStore::foundCollection, this);
+  }
+
+ private:
+  static void foundCollection(GObject*, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<AsyncStore*>(data);
+    GError* error = nullptr;
+    self->collection_ = secret_collection_for_alias_finish(result, &error);
+    if (error != nullptr) {
+      g_error_free(error);
+      self->finish(false, true);
+      return;
+    }
+    // Unlocking could show a prompt; a locked collection counts as unavailable.
+    if (self->collection_ == nullptr || secret_collection_get_locked(self->collection_)) {
+      self->finish(false, false);
+      return;
+    }
+    std::string label = self->attributes_.label();
+    secret_item_create(self->collection_, credentialSchema(), self->attributes_.table(),
+                       label.c_str(), self->value_, SECRET_ITEM_CREATE_REPLACE, self->cancellable_,
+                       &AsyncStore::created, self);
+  }
+
+  static void created(GObject*, GAsyncResult* result, gpointer data) {
+    auto* self = static_cast<AsyncStore*>(data);
+    SecretItem* item = secret_item_create_finish(result, nullptr);
+    if (item != nullptr) g_object_unref(item);
+    self->finish(item != nullptr, item == nullptr);
+  }
+
+  void finish(bool stored, bool connectionFailed) {
+    if (auto store = store_.lock(); store && connectionFailed && (*store)->service_ == service_) {
+      (*store)->forgetService();
+    }
+    platform().mainQueue->post([done = std::move(done_), stored] { done(stored); });
+    delete this;
+  }
+
+  std::weak_ptr<SecretCredentialStore*> store_;
+  SecretService* service_;
+  Attributes attributes_;
+  SecretValue* value_;
+  SecretCollection* collection_ = nullptr;
+  GCancellable* cancellable_;
+  GSource* timer_;
+  std::function<void(bool)> done_;
+};
+
 SecretCredentialStore::SecretCredentialStore(std::chrono::milliseconds timeout)
     : timeout_(timeout), context_(g_main_context_new()) {}
 
@@ -189,18 +279,34 @@ bool SecretCredentialStore::store(const std::string& name, const std::string& se
   return true;
 }
 
+void SecretCredentialStore::storeAsync(const std::string& name, std::string secret,
+                                       std::function<void(bool stored)> done) {
+  SecretService* connection = service_;
+  if (connection == nullptr) {
+    // Opening the connection is a bounded wait of its own, once per connection.
+    Operation operation(context_, timeout_);
+    connection = service(operation);
+  }
+  if (connection == nullptr) {
+    platform().mainQueue->post([done = std::move(done)] { done(false); });
+    return;
+  }
+  (new AsyncStore(*this, connection, name, secret, std::move(done)))->start();
+}
+
 std::optional<std::string> SecretCredentialStore::lookup(const std::string& name) {
   Operation operation(context_, timeout_);
   SecretService* connection = service(operation);
   if (connection == nullptr) return std::nullopt;
   Attributes attributes(name);
-  // Without SECRET_SEARCH_UNLOCK: locked items are passed over, never unlocked.
+  // One SearchItems call; locked items are passed over, never unlocked.
   GAsyncResult* searched = operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    secret_service_search(connection, credentialSchema(), attributes.table(),
-                          SECRET_SEARCH_LOAD_SECRETS, c, cb, d);
+    secret_service_search_for_dbus_paths(connection, credentialSchema(), attributes.table(), c, cb,
+                                         d);
   });
   GError* error = nullptr;
-  GList* items = secret_service_search_finish(connection, searched, &error);
+  gchar** unlocked = nullptr;
+  secret_service_search_for_dbus_paths_finish(connection, searched, &unlocked, nullptr, &error);
   g_object_unref(searched);
   if (error != nullptr) {
     g_error_free(error);
@@ -208,15 +314,25 @@ std::optional<std::string> SecretCredentialStore::lookup(const std::string& name
     return std::nullopt;
   }
   std::optional<std::string> secret;
-  for (GList* it = items; it != nullptr && !secret; it = it->next) {
-    SecretValue* value = secret_item_get_secret(SECRET_ITEM(it->data));
-    if (value == nullptr) continue;
-    gsize size = 0;
-    const gchar* bytes = secret_value_get(value, &size);
-    secret = std::string(bytes, size);
-    secret_value_unref(value);
+  if (unlocked != nullptr && unlocked[0] != nullptr) {
+    const gchar* path = unlocked[0];
+    GAsyncResult* got = operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+      secret_service_get_secret_for_dbus_path(connection, path, c, cb, d);
+    });
+    SecretValue* value = secret_service_get_secret_for_dbus_path_finish(connection, got, &error);
+    g_object_unref(got);
+    if (value != nullptr) {
+      gsize size = 0;
+      const gchar* bytes = secret_value_get(value, &size);
+      secret = std::string(bytes, size);
+      secret_value_unref(value);
+    }
+    if (error != nullptr) {
+      g_error_free(error);
+      forgetService();
+    }
   }
-  g_list_free_full(items, g_object_unref);
+  g_strfreev(unlocked);
   return secret;
 }
 
