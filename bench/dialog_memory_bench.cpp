@@ -10,15 +10,17 @@
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
-#include "plugin_host.h"
+#include "bench_emulator.h"
+#include "plugin_host_harness.h"
 #include "process_memory.h"
 #include "x11_client.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-using parlevo::bench::PluginHost;
+using parlevo::testing::PluginHost;
 
 constexpr int kDialogs = 20;
 constexpr double kTarget = 1.3;
@@ -48,16 +50,20 @@ int openAndClose(PluginHost& host, parlevo::testing::X11Client& x, const std::st
   host.facebookShowDialog("feed", redirect.c_str(), R"({"access_token":"BENCH"})");
   bool closed = false;
   int webProcesses = 0;
-  auto messages = host.pumpForMessages(1, 20s, kFrame, [&] {
-    if (closed) return;
-    for (unsigned long w : x.windowsTitled("Facebook")) {
-      if (x.isMapped(w)) {
-        webProcesses = read().webProcesses;
-        x.sendDeleteWindow(w);
-        closed = true;
-      }
-    }
-  });
+  host.pumpUntil(
+      1, 20s,
+      [&] {
+        if (closed) return;
+        for (unsigned long w : x.windowsTitled("Facebook")) {
+          if (x.isMapped(w)) {
+            webProcesses = read().webProcesses;
+            x.sendDeleteWindow(w);
+            closed = true;
+          }
+        }
+      },
+      kFrame);
+  auto messages = std::exchange(host.delivered(), {});
   if (messages.size() != 1 || messages[0].method != "dialogFailed" ||
       messages[0].param != "canceled") {
     throw std::runtime_error("a dialog closed by the user did not report dialogFailed");
@@ -78,7 +84,7 @@ void print(const char* label, const Reading& r) {
 
 int main() {
   try {
-    PluginHost host{PARLEVO_PLUGIN, PARLEVO_BENCH_WINDOWS_BRIDGE};
+    PluginHost host{PARLEVO_PLUGIN};
     parlevo::testing::X11Client x;
     host.facebookInit("4242");
     std::string redirect = "https://" + parlevo::bench::emulatorHost() + "/dialog/return";

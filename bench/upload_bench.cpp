@@ -19,9 +19,11 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "plugin_host.h"
+#include "bench_emulator.h"
+#include "plugin_host_harness.h"
 #include "process_memory.h"
 #include "ratio_summary.h"
 
@@ -30,7 +32,7 @@ extern char** environ;
 namespace {
 
 using namespace std::chrono_literals;
-using parlevo::bench::PluginHost;
+using parlevo::testing::PluginHost;
 
 constexpr size_t kImageSize = 20 * 1024 * 1024;
 constexpr const char* kBoundary = "---------------------------14737809831466499882746641449";
@@ -76,7 +78,7 @@ class UploadFiles {
 };
 
 struct Fixture {
-  PluginHost host{PARLEVO_PLUGIN, PARLEVO_BENCH_WINDOWS_BRIDGE};
+  PluginHost host{PARLEVO_PLUGIN};
   UploadFiles files;
   std::string url = "https://" + parlevo::bench::emulatorHost() + kPath;
   std::string caFile = std::getenv("PARLEVO_EXTRA_CA_FILE");
@@ -84,7 +86,8 @@ struct Fixture {
 
 void uploadWithPlugin(Fixture& f) {
   f.host.twitterPostImage(kStatus, f.files.imagePath().c_str(), kAuthorization);
-  auto messages = f.host.pumpForMessages(1, 60s, kFrame);
+  f.host.pumpUntil(1, 60s, {}, kFrame);
+  auto messages = std::exchange(f.host.delivered(), {});
   if (messages.size() != 1 || messages[0].method != "postImageSucceeded") {
     throw std::runtime_error("the plug-in's upload did not succeed");
   }

@@ -2,8 +2,6 @@
 // with dlopen, a recording bridge in the player's plug-ins folder, _parlevoPump every
 // frame, real windows under Xvfb and the service emulator. Later processes (a revived
 // token, a plug-in copy without its window module) are this binary run again.
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,102 +9,20 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
+#include <iostream>
+#include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "emulator_process.h"
-#include "recorded_message.h"
+#include "plugin_host_harness.h"
 #include "x11_client.h"
 
 namespace parlevo::testing {
-
-// Readable failures: gtest finds this beside the type.
-void PrintTo(const RecordedMessage& m, std::ostream* out) {
-  *out << m.receiver << " " << m.method << " " << m.param.value_or("(null)");
-}
-
 namespace {
 
 using namespace std::chrono_literals;
-
-// The plug-in's C interface, bound by name as a host binds it.
-struct Plugin {
-  explicit Plugin(const std::string& path) : handle(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
-    if (handle == nullptr) throw std::runtime_error(dlerror());
-    bind(init, "_facebookInit");
-    bind(login, "_facebookLogin");
-    bind(token, "_facebookGetAccessToken");
-    bind(pump, "_parlevoPump");
-  }
-  template <class F>
-  void bind(F& f, const char* name) {
-    f = reinterpret_cast<F>(dlsym(handle, name));
-    if (f == nullptr) throw std::runtime_error(std::string("missing ") + name);
-  }
-  std::optional<std::string> accessToken() {
-    char* text = token();
-    if (text == nullptr) return std::nullopt;
-    std::string copy(text);
-    free(text);
-    return copy;
-  }
-
-  void* handle;
-  void (*init)(const char*) = nullptr;
-  void (*login)(const char*, int32_t) = nullptr;
-  char* (*token)() = nullptr;
-  void (*pump)() = nullptr;
-};
-
-// The bridge the plug-in finds beside this executable: the same file, so the same copy.
-RecordedMessages& delivered() {
-  static RecordedMessages* messages = [] {
-    void* bridge = dlopen(PARLEVO_LOGIN_BRIDGE, RTLD_NOW);
-    if (bridge == nullptr) throw std::runtime_error("no recording bridge");
-    return reinterpret_cast<RecordedMessages* (*)()>(dlsym(bridge, "parlevoRecordedMessages"))();
-  }();
-  return *messages;
-}
-
-// Our log lines on standard error, which the fixture sends to a file.
-class LogCapture {
- public:
-  LogCapture()
-      : path_(std::filesystem::temp_directory_path() /
-              ("parlevo-log." + std::to_string(getpid()))) {
-    int fd = open(path_.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-    saved_ = dup(STDERR_FILENO);
-    dup2(fd, STDERR_FILENO);
-    close(fd);
-  }
-  ~LogCapture() {
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    std::filesystem::remove(path_);
-  }
-  // The plug-in's lines written since the last call, without their prefix.
-  std::vector<std::string> take() {
-    std::ifstream in(path_);
-    in.seekg(offset_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-      offset_ += static_cast<std::streamoff>(line.size() + 1);
-      size_t tag = line.find(" parlevo[");
-      if (tag == std::string::npos) continue;  // GTK's and WebKit's own chatter
-      lines.push_back(line.substr(line.find("] ", tag) + 2));
-    }
-    return lines;
-  }
-
- private:
-  std::filesystem::path path_;
-  int saved_;
-  std::streamoff offset_ = 0;
-};
 
 // Pumps as a game does every frame until a message arrives or the limit passes; also
 // tells whether a window with the title was on screen at any frame.
@@ -115,22 +31,17 @@ struct Outcome {
   bool windowShown = false;
 };
 
-Outcome pumpForMessage(Plugin& plugin, std::chrono::milliseconds limit = 10s,
+Outcome pumpForMessage(const PluginHost& plugin, std::chrono::milliseconds limit = 10s,
                        const std::function<void()>& eachFrame = {}) {
   Outcome outcome;
   std::unique_ptr<X11Client> x;
   if (std::getenv("DISPLAY") != nullptr) x = std::make_unique<X11Client>();
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (delivered().empty() && std::chrono::steady_clock::now() < deadline) {
-    plugin.pump();
+  outcome.messages = plugin.pumpForMessages(1, limit, [&] {
     if (x) {
       for (unsigned long w : x->windowsTitled("Facebook")) outcome.windowShown |= x->isMapped(w);
     }
     if (eachFrame) eachFrame();
-    std::this_thread::sleep_for(2ms);
-  }
-  for (int i = 0; i < 5; ++i) plugin.pump();  // anything that should not follow
-  outcome.messages = std::exchange(delivered(), {});
+  });
   return outcome;
 }
 
@@ -158,9 +69,9 @@ class LoginFlowTest : public ::testing::Test {
     emulator = new EmulatorProcess();
     emulator->exportHostSettings();
     log = new LogCapture();
-    plugin = new Plugin(PARLEVO_PLUGIN);
-    delivered().clear();
-    plugin->init("4242");
+    plugin = new PluginHost(PARLEVO_PLUGIN);
+    plugin->delivered().clear();
+    plugin->facebookInit("4242");
   }
   static void TearDownTestSuite() {
     delete plugin;  // the plug-in stays loaded; only the binding goes
@@ -173,26 +84,26 @@ class LoginFlowTest : public ::testing::Test {
   }
   void TearDown() override {
     for (int i = 0; i < 5; ++i) plugin->pump();
-    EXPECT_EQ(delivered(), RecordedMessages{});
-    delivered().clear();
+    EXPECT_EQ(plugin->delivered(), RecordedMessages{});
+    plugin->delivered().clear();
     EXPECT_EQ(log->take(), expectedLines);
   }
   size_t authorizeRequests() { return emulator->requests("/oauth/authorize").size(); }
 
   static EmulatorProcess* emulator;
   static LogCapture* log;
-  static Plugin* plugin;
+  static PluginHost* plugin;
   size_t requestsBefore = 0;
   std::vector<std::string> expectedLines;
 };
 
 EmulatorProcess* LoginFlowTest::emulator = nullptr;
 LogCapture* LoginFlowTest::log = nullptr;
-Plugin* LoginFlowTest::plugin = nullptr;
+PluginHost* LoginFlowTest::plugin = nullptr;
 
 TEST_F(LoginFlowTest, UserLogsInInTheShownWindowAndTheTokenArrives) {
   emulator->setScenario({{"auto_submit", true}});
-  plugin->login("email,public_profile", 0);
+  plugin->facebookLogin("email,public_profile", 0);
   Outcome outcome = pumpForMessage(*plugin);
   EXPECT_EQ(outcome.messages,
             RecordedMessages{facebook("didReceiveAccessToken", "EMUTOKEN123abc")});
@@ -203,7 +114,7 @@ TEST_F(LoginFlowTest, UserLogsInInTheShownWindowAndTheTokenArrives) {
 }
 
 TEST_F(LoginFlowTest, CachedTokenAnswersWithoutAnyPage) {
-  plugin->login("email,public_profile", 0);
+  plugin->facebookLogin("email,public_profile", 0);
   Outcome outcome = pumpForMessage(*plugin);
   EXPECT_EQ(outcome.messages,
             RecordedMessages{facebook("didReceiveAccessToken", "EMUTOKEN123abc")});
@@ -225,7 +136,7 @@ TEST_F(LoginFlowTest, LaterProcessKeepsTheServiceLogin) {
 
 TEST_F(LoginFlowTest, LoggedInServiceRedirectsWithoutShowingTheWindow) {
   emulator->setScenario({{"facebook_logged_in", true}, {"facebook_token", "EMUTOKEN2"}});
-  plugin->login("email", 1);
+  plugin->facebookLogin("email", 1);
   Outcome outcome = pumpForMessage(*plugin);
   EXPECT_EQ(outcome.messages, RecordedMessages{facebook("didReceiveAccessToken", "EMUTOKEN2")});
   EXPECT_FALSE(outcome.windowShown);
@@ -235,7 +146,7 @@ TEST_F(LoginFlowTest, LoggedInServiceRedirectsWithoutShowingTheWindow) {
 TEST_F(LoginFlowTest, ForcedReloginForgetsTheSessionAndTheUserCloses) {
   // The first test's login left the service's session cookie; without it the login
   // page shows.
-  plugin->login("email", 1);
+  plugin->facebookLogin("email", 1);
   X11Client x;
   bool closeSent = false;
   Outcome outcome = pumpForMessage(*plugin, 10s, [&] {
@@ -256,7 +167,7 @@ TEST_F(LoginFlowTest, ForcedReloginForgetsTheSessionAndTheUserCloses) {
 
 TEST_F(LoginFlowTest, NextLoginAfterACloseBuildsANewWindow) {
   emulator->setScenario({{"auto_submit", true}});
-  plugin->login("email", 1);
+  plugin->facebookLogin("email", 1);
   Outcome outcome = pumpForMessage(*plugin);
   EXPECT_EQ(outcome.messages,
             RecordedMessages{facebook("didReceiveAccessToken", "EMUTOKEN123abc")});
@@ -265,7 +176,7 @@ TEST_F(LoginFlowTest, NextLoginAfterACloseBuildsANewWindow) {
 
 TEST_F(LoginFlowTest, ServiceErrorArrivesUndecoded) {
   emulator->setScenario({{"facebook_logged_in", true}, {"facebook_outcome", "error"}});
-  plugin->login("email", 1);
+  plugin->facebookLogin("email", 1);
   Outcome outcome = pumpForMessage(*plugin);
   EXPECT_EQ(outcome.messages,
             RecordedMessages{facebook("didFailWithError", "The+user+denied+your+request.")});
@@ -275,7 +186,7 @@ TEST_F(LoginFlowTest, ServiceErrorArrivesUndecoded) {
 // Last: the emulator does not come back.
 TEST_F(LoginFlowTest, UnreachableServiceAnswersWithTheLoadError) {
   emulator->stop();
-  plugin->login("email", 1);
+  plugin->facebookLogin("email", 1);
   Outcome outcome = pumpForMessage(*plugin);
   ASSERT_EQ(outcome.messages.size(), 1u);
   EXPECT_EQ(outcome.messages[0].method, "didFailWithError");
@@ -297,7 +208,8 @@ TEST(LoginFlowWithoutDisplay, PluginWithoutADisplayAnswersEveryLogin) {
 }
 
 // A child run: exit status 0 when every check held, else the step that failed.
-int expectLogin(Plugin& plugin, const RecordedMessage& expected, const std::string& step) {
+int expectLogin(const PluginHost& plugin, const RecordedMessage& expected,
+                const std::string& step) {
   Outcome outcome = pumpForMessage(plugin);
   if (outcome.messages == RecordedMessages{expected} && !outcome.windowShown) return 0;
   std::cout << step << ": " << outcome.messages.size() << " messages";
@@ -308,17 +220,17 @@ int expectLogin(Plugin& plugin, const RecordedMessage& expected, const std::stri
 }
 
 int revive() {
-  Plugin plugin(PARLEVO_PLUGIN);
-  plugin.init("4242");
+  PluginHost plugin(PARLEVO_PLUGIN);
+  plugin.facebookInit("4242");
   if (plugin.accessToken() != "EMUTOKEN123abc") return 2;
-  plugin.login("email,public_profile", 0);
+  plugin.facebookLogin("email,public_profile", 0);
   return expectLogin(plugin, facebook("didReceiveAccessToken", "EMUTOKEN123abc"), "revive");
 }
 
 int otherPermissions() {
-  Plugin plugin(PARLEVO_PLUGIN);
-  plugin.init("4242");
-  plugin.login("email,user_friends", 0);
+  PluginHost plugin(PARLEVO_PLUGIN);
+  plugin.facebookInit("4242");
+  plugin.facebookLogin("email,user_friends", 0);
   return expectLogin(plugin, facebook("didReceiveAccessToken", "EMUTOKEN123abc"), "known user");
 }
 
@@ -342,10 +254,10 @@ int withoutWindows(const std::string& which, const std::string& line) {
   int failed = 0;
   {
     LogCapture log;
-    Plugin plugin(path);
-    plugin.init("4242");
+    PluginHost plugin(path);
+    plugin.facebookInit("4242");
     for (int32_t force : {1, 0}) {
-      plugin.login("email", force);
+      plugin.facebookLogin("email", force);
       failed |= expectLogin(plugin, facebook("didFailWithError", line), "login");
     }
     if (plugin.accessToken() != std::nullopt) failed |= 2;

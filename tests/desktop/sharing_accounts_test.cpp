@@ -39,8 +39,8 @@ class SharingAccountsDesktop : public ::testing::Test {
   void TearDown() override {
     goa.reset();
     for (int i = 0; i < 5; ++i) plugin->pump();
-    EXPECT_EQ(delivered(), RecordedMessages{});
-    delivered().clear();
+    EXPECT_EQ(plugin->delivered(), RecordedMessages{});
+    plugin->delivered().clear();
     EXPECT_EQ(log->take(), std::vector<std::string>{});
   }
 
@@ -52,14 +52,14 @@ class SharingAccountsDesktop : public ::testing::Test {
                                               kind.c_str(), secret.c_str())));
   }
   RecordedMessages fetch(const char* type) {
-    plugin->fetch(type, nullptr);
-    return pumpForMessage(*plugin);
+    plugin->sharingFetchAccountsWithAccountType(type, nullptr);
+    return plugin->pumpForMessages();
   }
   RecordedMessages perform(const char* type, const char* user, int32_t method,
                            const char* parameters, const std::string& path = "/api/echo") {
     const std::string url = "https://" + emulator->host() + path;
-    plugin->perform(type, user, url.c_str(), method, parameters);
-    return pumpForMessage(*plugin);
+    plugin->sharingPerformRequestWithAccount(type, user, url.c_str(), method, parameters);
+    return plugin->pumpForMessages();
   }
   // The echo of a signed request, as the emulator saw it.
   static nlohmann::json echoed(const RecordedMessages& messages) {

@@ -1,17 +1,14 @@
 #include "sharing_desktop.h"
 
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <filesystem>
-#include <fstream>
+#include <chrono>
 #include <stdexcept>
 #include <thread>
-#include <utility>
 
 extern char** environ;
 
@@ -19,84 +16,19 @@ namespace parlevo::testing {
 
 namespace {
 
-template <class F>
-void bind(void* handle, F& f, const char* name) {
-  f = reinterpret_cast<F>(dlsym(handle, name));
-  if (f == nullptr) throw std::runtime_error(std::string("missing ") + name);
-}
-
-}  // namespace
-
-SharingPlugin::SharingPlugin() {
-  // Nothing of the plug-in may reach a real service; an emulator may have set them.
+// Sets each host setting an emulator has not set; answers the plug-in to open.
+const char* withLoopbackHostSettings() {
   for (const char* name : {"PARLEVO_GRAPH_HOST", "PARLEVO_FACEBOOK_WEB_HOST",
                            "PARLEVO_TWITTER_API_HOST", "PARLEVO_TWITTER_WEB_HOST"}) {
     setenv(name, "127.0.0.1:9", 0);
   }
   setenv("PARLEVO_FACEBOOK_COOKIE_DOMAIN", "127.0.0.1", 0);
-  void* handle = dlopen(PARLEVO_PLUGIN, RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) throw std::runtime_error(dlerror());
-  bind(handle, fetch, "_sharingFetchAccountsWithAccountType");
-  bind(handle, perform, "_sharingPerformRequestWithAccount");
-  bind(handle, canShare, "_sharingCanShareItems");
-  bind(handle, share, "_sharingShareItems");
-  bind(handle, pump, "_parlevoPump");
+  return PARLEVO_PLUGIN;
 }
 
-void PrintTo(const RecordedMessage& message, std::ostream* out) {
-  *out << message.receiver << " " << message.method << " " << message.param.value_or("(null)");
-}
+}  // namespace
 
-RecordedMessages& delivered() {
-  static RecordedMessages* messages = [] {
-    // The player's plug-ins folder beside this executable, where the plug-in looks.
-    const auto bridgePath = std::filesystem::read_symlink("/proc/self/exe").string() +
-                            "_Data/Plugins/VossMonoBridgeMac.bundle";
-    void* bridge = dlopen(bridgePath.c_str(), RTLD_NOW);
-    if (bridge == nullptr) throw std::runtime_error("no recording bridge");
-    return reinterpret_cast<RecordedMessages* (*)()>(dlsym(bridge, "parlevoRecordedMessages"))();
-  }();
-  return *messages;
-}
-
-RecordedMessages pumpForMessage(SharingPlugin& plugin, std::chrono::milliseconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (delivered().empty() && std::chrono::steady_clock::now() < deadline) {
-    plugin.pump();
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  for (int i = 0; i < 5; ++i) plugin.pump();  // anything that should not follow
-  return std::exchange(delivered(), {});
-}
-
-LogCapture::LogCapture()
-    : path_((std::filesystem::temp_directory_path() /
-             ("parlevo-sharing-log." + std::to_string(getpid())))
-                .string()) {
-  int fd = open(path_.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-  saved_ = dup(STDERR_FILENO);
-  dup2(fd, STDERR_FILENO);
-  close(fd);
-}
-
-LogCapture::~LogCapture() {
-  dup2(saved_, STDERR_FILENO);
-  close(saved_);
-  std::filesystem::remove(path_);
-}
-
-std::vector<std::string> LogCapture::take() {
-  std::ifstream in(path_);
-  in.seekg(offset_);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) {
-    offset_ += static_cast<long>(line.size() + 1);
-    size_t tag = line.find(" parlevo[");
-    if (tag == std::string::npos) continue;  // other programs' chatter
-    lines.push_back(line.substr(line.find("] ", tag) + 2));
-  }
-  return lines;
-}
+SharingPlugin::SharingPlugin() : PluginHost(withLoopbackHostSettings()) {}
 
 BusService::BusService(std::vector<std::string> argv, const std::string& busName,
                        const std::map<std::string, std::string>& environment)

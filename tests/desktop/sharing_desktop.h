@@ -3,48 +3,19 @@
 #include <gio/gio.h>
 #include <sys/types.h>
 
-#include <chrono>
 #include <map>
-#include <optional>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "recorded_message.h"
+#include "plugin_host_harness.h"
 
 namespace parlevo::testing {
 
-// The built plug-in's sharing functions, bound by name as a host binds them.
-struct SharingPlugin {
-  SharingPlugin();
-  void (*fetch)(const char*, const char*) = nullptr;
-  void (*perform)(const char*, const char*, const char*, int32_t, const char*) = nullptr;
-  int32_t (*canShare)(const char*, const char*) = nullptr;
-  void (*share)(const char*, const char*) = nullptr;
-  void (*pump)() = nullptr;
-};
-
-void PrintTo(const RecordedMessage& message, std::ostream* out);
-
-// What the recording bridge beside this executable has delivered.
-RecordedMessages& delivered();
-
-// Pumps as a game does every frame until a message arrives or the limit passes, then a
-// few frames more; answers and forgets what was delivered.
-RecordedMessages pumpForMessage(SharingPlugin& plugin,
-                                std::chrono::milliseconds limit = std::chrono::seconds(10));
-
-// The plug-in's log lines on standard error, without their prefix.
-class LogCapture {
+// The built plug-in with every service address on loopback, unless an emulator set
+// them first: nothing of it may reach a real service.
+class SharingPlugin : public PluginHost {
  public:
-  LogCapture();
-  ~LogCapture();
-  std::vector<std::string> take();
-
- private:
-  std::string path_;
-  int saved_;
-  long offset_ = 0;
+  SharingPlugin();
 };
 
 // A service process on the session bus, stopped when this goes.

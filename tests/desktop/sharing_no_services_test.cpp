@@ -13,11 +13,11 @@ TEST(SharingWithoutServices, AccountsAndSharesAreDisabledWithTheirLines) {
   const std::string accounts =
       "not on OS X version 10.8.2 or greater with a 64bit binary. Accounts features disabled";
   const std::string shares = "Not running on OS X 10.8 or later os sharing disabled";
-  plugin.fetch("google", nullptr);
-  plugin.perform("google", "amy", "https://127.0.0.1:9/", 0, nullptr);
-  EXPECT_EQ(plugin.canShare(R"(["hello"])", "org.freedesktop.portal.Email"), 0);
-  plugin.share(R"(["hello"])", "org.freedesktop.portal.Email");
-  EXPECT_EQ(pumpForMessage(plugin, std::chrono::milliseconds(200)), RecordedMessages{});
+  plugin.sharingFetchAccountsWithAccountType("google", nullptr);
+  plugin.sharingPerformRequestWithAccount("google", "amy", "https://127.0.0.1:9/", 0, nullptr);
+  EXPECT_EQ(plugin.sharingCanShareItems(R"(["hello"])", "org.freedesktop.portal.Email"), 0);
+  plugin.sharingShareItems(R"(["hello"])", "org.freedesktop.portal.Email");
+  EXPECT_EQ(plugin.pumpForMessages(1, std::chrono::milliseconds(200)), RecordedMessages{});
   EXPECT_EQ(log.take(), (std::vector<std::string>{accounts, accounts, shares, shares}));
 }
 

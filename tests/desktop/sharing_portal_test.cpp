@@ -45,8 +45,8 @@ class SharingPortalDesktop : public ::testing::Test {
     backEnd.reset();
     std::filesystem::remove_all(folder);
     for (int i = 0; i < 5; ++i) plugin->pump();
-    EXPECT_EQ(delivered(), RecordedMessages{});
-    delivered().clear();
+    EXPECT_EQ(plugin->delivered(), RecordedMessages{});
+    plugin->delivered().clear();
     EXPECT_EQ(log->take(), std::vector<std::string>{});
   }
   void answerWith(int response) {
@@ -86,11 +86,11 @@ class SharingPortalDesktop : public ::testing::Test {
 TEST_F(SharingPortalDesktop, AMailWithAFileAndALinkReachesTheMailProgramExactly) {
   const std::string items =
       "[\"Look at this\",\"" + attachment + "\",\"https://example.org/score\"]";
-  EXPECT_EQ(plugin->canShare(items.c_str(), "org.freedesktop.portal.Email"), 1);
-  EXPECT_EQ(plugin->canShare(items.c_str(), "com.apple.share.Mail.compose"), 1);
+  EXPECT_EQ(plugin->sharingCanShareItems(items.c_str(), "org.freedesktop.portal.Email"), 1);
+  EXPECT_EQ(plugin->sharingCanShareItems(items.c_str(), "com.apple.share.Mail.compose"), 1);
   const auto started = std::chrono::steady_clock::now();
-  plugin->share(items.c_str(), "org.freedesktop.portal.Email");
-  const auto messages = pumpForMessage(*plugin);
+  plugin->sharingShareItems(items.c_str(), "org.freedesktop.portal.Email");
+  const auto messages = plugin->pumpForMessages();
   const auto elapsed = std::chrono::steady_clock::now() - started;
   EXPECT_EQ(messages, (RecordedMessages{{"SharingMac", "didShareItems", "", {}}}));
   std::cout << "share round trip: " << std::chrono::duration<double, std::milli>(elapsed).count()
@@ -112,28 +112,29 @@ TEST_F(SharingPortalDesktop, AMailWithAFileAndALinkReachesTheMailProgramExactly)
 
 TEST_F(SharingPortalDesktop, ACancelledMailIsAFailedShare) {
   answerWith(1);
-  plugin->share(R"(["hello"])", "com.apple.share.Mail.compose");
+  plugin->sharingShareItems(R"(["hello"])", "com.apple.share.Mail.compose");
   EXPECT_EQ(
-      pumpForMessage(*plugin),
+      plugin->pumpForMessages(),
       (RecordedMessages{{"SharingMac", "didFailToShareItems", "The share was cancelled", {}}}));
   answerWith(2);
-  plugin->share(R"(["hello"])", "com.apple.share.Mail.compose");
-  EXPECT_EQ(pumpForMessage(*plugin),
+  plugin->sharingShareItems(R"(["hello"])", "com.apple.share.Mail.compose");
+  EXPECT_EQ(plugin->pumpForMessages(),
             (RecordedMessages{{"SharingMac", "didFailToShareItems", "The share failed", {}}}));
 }
 
 TEST_F(SharingPortalDesktop, OnlyTheNamedServicesShareAndOpenUriTakesOneItem) {
   for (const char* name : {"com.apple.share.Twitter", "org.freedesktop.portal.Desktop", ""}) {
-    EXPECT_EQ(plugin->canShare(R"(["hello"])", name), 0) << name;
-    plugin->share(R"(["hello"])", name);
+    EXPECT_EQ(plugin->sharingCanShareItems(R"(["hello"])", name), 0) << name;
+    plugin->sharingShareItems(R"(["hello"])", name);
   }
-  EXPECT_EQ(pumpForMessage(*plugin, std::chrono::milliseconds(200)), RecordedMessages{});
+  EXPECT_EQ(plugin->pumpForMessages(1, std::chrono::milliseconds(200)), RecordedMessages{});
   const char* uri = "org.freedesktop.portal.OpenURI";
-  EXPECT_EQ(plugin->canShare(R"(["https://example.org"])", uri), 1);
-  EXPECT_EQ(plugin->canShare(("[\"" + attachment + "\"]").c_str(), uri), 1);
-  EXPECT_EQ(plugin->canShare(R"(["https://example.org","https://example.com"])", uri), 0);
-  EXPECT_EQ(plugin->canShare(R"(["hello"])", uri), 0);
-  EXPECT_EQ(plugin->canShare("[]", "org.freedesktop.portal.Email"), 0);
+  EXPECT_EQ(plugin->sharingCanShareItems(R"(["https://example.org"])", uri), 1);
+  EXPECT_EQ(plugin->sharingCanShareItems(("[\"" + attachment + "\"]").c_str(), uri), 1);
+  EXPECT_EQ(plugin->sharingCanShareItems(R"(["https://example.org","https://example.com"])", uri),
+            0);
+  EXPECT_EQ(plugin->sharingCanShareItems(R"(["hello"])", uri), 0);
+  EXPECT_EQ(plugin->sharingCanShareItems("[]", "org.freedesktop.portal.Email"), 0);
   EXPECT_TRUE(composed().empty());
 }
 

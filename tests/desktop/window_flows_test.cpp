@@ -2,103 +2,27 @@
 // game host drives them: the built plug-in opened with dlopen, a recording bridge in
 // the player's plug-ins folder, _parlevoPump every frame, real windows under Xvfb and
 // the service emulator.
-#include <dlfcn.h>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "emulator_process.h"
-#include "recorded_message.h"
+#include "plugin_host_harness.h"
 #include "x11_client.h"
 
 namespace parlevo::testing {
-
-void PrintTo(const RecordedMessage& m, std::ostream* out) {
-  *out << m.receiver << " " << m.method << " " << m.param.value_or("(null)");
-}
-
 namespace {
 
 using namespace std::chrono_literals;
-
-struct Plugin {
-  explicit Plugin(const char* path) : handle(dlopen(path, RTLD_NOW | RTLD_LOCAL)) {
-    if (handle == nullptr) throw std::runtime_error(dlerror());
-    bind(init, "_facebookInit");
-    bind(showDialog, "_facebookShowDialog");
-    bind(twitterLogin, "_twitterLogin");
-    bind(webIntent, "_twitterShowWebIntent");
-    bind(postImage, "_twitterPostImage");
-    bind(pump, "_parlevoPump");
-  }
-  template <class F>
-  void bind(F& f, const char* name) {
-    f = reinterpret_cast<F>(dlsym(handle, name));
-    if (f == nullptr) throw std::runtime_error(std::string("missing ") + name);
-  }
-
-  void* handle;
-  void (*init)(const char*) = nullptr;
-  void (*showDialog)(const char*, const char*, const char*) = nullptr;
-  void (*twitterLogin)(const char*) = nullptr;
-  void (*webIntent)(const char*, const char*) = nullptr;
-  void (*postImage)(const char*, const char*, const char*) = nullptr;
-  void (*pump)() = nullptr;
-};
-
-RecordedMessages& delivered() {
-  static RecordedMessages* messages = [] {
-    void* bridge = dlopen(PARLEVO_FLOWS_BRIDGE, RTLD_NOW);
-    if (bridge == nullptr) throw std::runtime_error("no recording bridge");
-    return reinterpret_cast<RecordedMessages* (*)()>(dlsym(bridge, "parlevoRecordedMessages"))();
-  }();
-  return *messages;
-}
-
-// The plug-in's lines on standard error, without their prefix.
-class LogCapture {
- public:
-  LogCapture()
-      : path_(std::filesystem::temp_directory_path() /
-              ("parlevo-flows-log." + std::to_string(getpid()))) {
-    int fd = open(path_.c_str(), O_CREAT | O_TRUNC | O_WRONLY | O_CLOEXEC, 0600);
-    saved_ = dup(STDERR_FILENO);
-    dup2(fd, STDERR_FILENO);
-    close(fd);
-  }
-  ~LogCapture() {
-    dup2(saved_, STDERR_FILENO);
-    close(saved_);
-    std::filesystem::remove(path_);
-  }
-  std::vector<std::string> take() {
-    std::ifstream in(path_);
-    in.seekg(offset_);
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) {
-      offset_ += static_cast<std::streamoff>(line.size() + 1);
-      size_t tag = line.find(" parlevo[");
-      if (tag == std::string::npos) continue;  // GTK's and WebKit's own chatter
-      lines.push_back(line.substr(line.find("] ", tag) + 2));
-    }
-    return lines;
-  }
-
- private:
-  std::filesystem::path path_;
-  int saved_;
-  std::streamoff offset_ = 0;
-};
 
 class WindowFlows : public ::testing::Test {
  protected:
@@ -108,18 +32,17 @@ class WindowFlows : public ::testing::Test {
     // Twitter's API host apart from its web host, where the callback page lives.
     setenv("PARLEVO_TWITTER_API_HOST", emulator->host("127.0.0.2").c_str(), 1);
     log = new LogCapture();
-    plugin = new Plugin(PARLEVO_PLUGIN);
+    plugin = new PluginHost(PARLEVO_PLUGIN);
     x = new X11Client();
-    delivered().clear();
-    plugin->init("4242");
+    plugin->delivered().clear();
+    plugin->facebookInit("4242");
     // The web views take the emulator's certificate per host once a load of their own
     // meets it; a click to a host not met yet sometimes ends "Operation was cancelled"
     // in the window module. One finished intent meets the web host first.
     emulator->setScenario({{"auto_submit", true}});
-    plugin->webIntent("warm-up", nullptr);
-    auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (delivered().empty() && std::chrono::steady_clock::now() < deadline) plugin->pump();
-    delivered().clear();
+    plugin->twitterShowWebIntent("warm-up", nullptr);
+    plugin->pumpUntil(1, 15s, {}, 0ms);
+    plugin->delivered().clear();
   }
   static void TearDownTestSuite() {
     delete x;
@@ -130,33 +53,19 @@ class WindowFlows : public ::testing::Test {
   void SetUp() override { emulator->reset(); }
   void TearDown() override {
     for (int i = 0; i < 5; ++i) plugin->pump();
-    EXPECT_EQ(delivered(), RecordedMessages{});
-    delivered().clear();
+    EXPECT_EQ(plugin->delivered(), RecordedMessages{});
+    plugin->delivered().clear();
     EXPECT_EQ(log->take(), expectedLines);
     // Every flow here has reported, so its window is gone.
-    pumpFor(100ms);
+    plugin->pumpFor(100ms);
     EXPECT_TRUE(x->windowsTitled("Facebook").empty());
     EXPECT_TRUE(x->windowsTitled("Twitter").empty());
   }
 
-  static void pumpFor(std::chrono::milliseconds span) {
-    auto until = std::chrono::steady_clock::now() + span;
-    while (std::chrono::steady_clock::now() < until) {
-      plugin->pump();
-      std::this_thread::sleep_for(2ms);
-    }
-  }
-
   // Pumps every frame until `count` messages arrived; `eachFrame` plays the user.
-  RecordedMessages pumpForMessages(size_t count = 1, const std::function<void()>& eachFrame = {}) {
-    auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (delivered().size() < count && std::chrono::steady_clock::now() < deadline) {
-      plugin->pump();
-      if (eachFrame) eachFrame();
-      std::this_thread::sleep_for(2ms);
-    }
-    for (int i = 0; i < 5; ++i) plugin->pump();
-    return std::exchange(delivered(), {});
+  static RecordedMessages pumpForMessages(size_t count = 1,
+                                          const std::function<void()>& eachFrame = {}) {
+    return plugin->pumpForMessages(count, 15s, eachFrame);
   }
 
   // Closes each window with the title once it is on screen, as the user would.
@@ -177,7 +86,7 @@ class WindowFlows : public ::testing::Test {
 
   static EmulatorProcess* emulator;
   static LogCapture* log;
-  static Plugin* plugin;
+  static PluginHost* plugin;
   static X11Client* x;
   std::set<unsigned long> closedWindows;
   std::vector<std::string> expectedLines;
@@ -185,7 +94,7 @@ class WindowFlows : public ::testing::Test {
 
 EmulatorProcess* WindowFlows::emulator = nullptr;
 LogCapture* WindowFlows::log = nullptr;
-Plugin* WindowFlows::plugin = nullptr;
+PluginHost* WindowFlows::plugin = nullptr;
 X11Client* WindowFlows::x = nullptr;
 
 // On the web host, off the API host.
@@ -198,8 +107,8 @@ RecordedMessage message(const char* receiver, const char* method, std::string pa
 TEST_F(WindowFlows, DialogSharedReportsTheRedirectAddress) {
   emulator->setScenario({{"auto_submit", true}});
   std::string redirect = https() + "/dialog/return";
-  plugin->showDialog("feed", redirect.c_str(),
-                     R"({"access_token":"EAA%7Cabc","link":"https://e.test/?a=b"})");
+  plugin->facebookShowDialog("feed", redirect.c_str(),
+                             R"({"access_token":"EAA%7Cabc","link":"https://e.test/?a=b"})");
   EXPECT_EQ(pumpForMessages(), RecordedMessages{message("FacebookMac", "dialogFinishedWithUrl",
                                                         redirect + "?post_id=123_456")});
   auto requests = emulator->requests("/dialog/feed");
@@ -213,7 +122,7 @@ TEST_F(WindowFlows, DialogSharedReportsTheRedirectAddress) {
 TEST_F(WindowFlows, DialogsClosedByTheUserAreCanceledAndGone) {
   std::string redirect = https() + "/dialog/return";
   for (int i = 0; i < 3; ++i) {
-    plugin->showDialog("apprequests", redirect.c_str(), R"({"access_token":"T"})");
+    plugin->facebookShowDialog("apprequests", redirect.c_str(), R"({"access_token":"T"})");
   }
   int closed = 0;
   RecordedMessages messages = pumpForMessages(3, closeWhenShown("Facebook", closed));
@@ -249,7 +158,7 @@ TEST_F(WindowFlows, TwitterLoginClosedByTheUserIsCanceled) {
 
 TEST_F(WindowFlows, TweetIntentArrivesWholeAndCompletes) {
   emulator->setScenario({{"auto_submit", true}});
-  plugin->webIntent("Tom & Jerry C++ #tag", "https://e.test/a?b=c");
+  plugin->twitterShowWebIntent("Tom & Jerry C++ #tag", "https://e.test/a?b=c");
   EXPECT_EQ(pumpForMessages(), RecordedMessages{message("TwitterMac", "webIntentFinished", "")});
   auto requests = emulator->requests("/intent/tweet");
   ASSERT_EQ(requests.size(), 1u);
@@ -283,7 +192,7 @@ TEST_F(WindowFlows, ImageUploadReportsTheBodyWhateverTheStatus) {
   for (const Case& c :
        {Case{200, R"({"id_str":"1","text":"ok"})"}, Case{401, R"({"errors":[{"code":32}]})"}}) {
     emulator->setScenario({{"upload_status", c.status}, {"upload_body", c.body}});
-    plugin->postImage("status \xC3\xA9", image.path(), "OAuth oauth_signature=\"s\"");
+    plugin->twitterPostImage("status \xC3\xA9", image.path(), "OAuth oauth_signature=\"s\"");
     EXPECT_EQ(pumpForMessages(),
               RecordedMessages{message("TwitterMac", "postImageSucceeded", c.body)});
   }
@@ -300,7 +209,7 @@ TEST_F(WindowFlows, ImageUploadReportsTheBodyWhateverTheStatus) {
 TEST_F(WindowFlows, DroppedUploadReportsTheFailure) {
   ImageFile image(1024);
   emulator->setScenario({{"upload_drop", true}});
-  plugin->postImage("s", image.path(), "OAuth x");
+  plugin->twitterPostImage("s", image.path(), "OAuth x");
   RecordedMessages messages = pumpForMessages();
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].method, "postImageFailed");
@@ -310,9 +219,9 @@ TEST_F(WindowFlows, DroppedUploadReportsTheFailure) {
 // Last: the emulator does not come back.
 TEST_F(WindowFlows, UnreachableServiceFailsEachFlowWithTheLoadError) {
   emulator->stop();
-  plugin->showDialog("feed", "https://127.0.0.1:9/x", R"({"access_token":"T"})");
+  plugin->facebookShowDialog("feed", "https://127.0.0.1:9/x", R"({"access_token":"T"})");
   plugin->twitterLogin("REQ");
-  plugin->webIntent("hi", nullptr);
+  plugin->twitterShowWebIntent("hi", nullptr);
   RecordedMessages messages = pumpForMessages(3);
   ASSERT_EQ(messages.size(), 3u);
   std::multiset<std::string> methods;
