@@ -1,18 +1,15 @@
 #include "emulator_process.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
-#include <thread>
+
+#include "emulator_client.h"
 
 namespace parlevo::testing {
 
@@ -28,22 +25,15 @@ EmulatorProcess::EmulatorProcess(const std::string& addresses) {
           portFile.c_str(), "--quiet", static_cast<char*>(nullptr));
     _exit(127);
   }
-  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
-  while (std::chrono::steady_clock::now() < deadline) {
-    std::ifstream in(portFile);
-    if (in >> port_ && port_ > 0) return;
-    int status;
-    if (waitpid(pid_, &status, WNOHANG) == pid_) {
-      pid_ = -1;
-      break;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  port_ = emulator::awaitPort(portFile, pid_, std::chrono::seconds(15));
+  if (port_ > 0) return;
   stop();
   throw std::runtime_error("the emulator did not start");
 }
 
-EmulatorProcess::~EmulatorProcess() { stop(); }
+EmulatorProcess::~EmulatorProcess() {
+  stop();
+}
 
 void EmulatorProcess::stop() {
   if (pid_ > 0) {
@@ -77,7 +67,9 @@ void EmulatorProcess::setScenario(const nlohmann::json& scenario) {
   control("POST", "/_emulator/scenario", scenario.dump());
 }
 
-void EmulatorProcess::reset() { control("POST", "/_emulator/reset", ""); }
+void EmulatorProcess::reset() {
+  control("POST", "/_emulator/reset", "");
+}
 
 nlohmann::json EmulatorProcess::requests(const std::string& path) {
   return nlohmann::json::parse(
@@ -86,35 +78,7 @@ nlohmann::json EmulatorProcess::requests(const std::string& path) {
 
 std::string EmulatorProcess::control(const std::string& method, const std::string& target,
                                      const std::string& body) {
-  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port_));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    close(fd);
-    throw std::runtime_error("emulator control connection failed");
-  }
-  std::string request = method + " " + target + " HTTP/1.1\r\nHost: " + host() +
-                        "\r\nConnection: close\r\nContent-Type: application/json\r\n"
-                        "Content-Length: " +
-                        std::to_string(body.size()) + "\r\n\r\n" + body;
-  for (size_t sent = 0; sent < request.size();) {
-    ssize_t n = send(fd, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) break;
-    sent += static_cast<size_t>(n);
-  }
-  std::string response;
-  char buffer[65536];
-  for (ssize_t n; (n = recv(fd, buffer, sizeof buffer, 0)) > 0;) {
-    response.append(buffer, static_cast<size_t>(n));
-  }
-  close(fd);
-  size_t split = response.find("\r\n\r\n");
-  if (response.compare(0, 12, "HTTP/1.1 200") != 0 || split == std::string::npos) {
-    throw std::runtime_error("emulator control call failed: " + response.substr(0, 64));
-  }
-  return response.substr(split + 4);
+  return emulator::control(port_, method, target, body);
 }
 
 }  // namespace parlevo::testing
