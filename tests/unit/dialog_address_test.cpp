@@ -5,34 +5,27 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.h"
 #include "parlevo/parlevo.h"
 #include "plugin/facebook_manager.h"
-#include "plugin/open_windows.h"
+#include "window_flow_fixture.h"
 
 namespace parlevo {
 namespace {
-
-using testing::RecordedMessages;
 
 constexpr const char* kDialogBase = "https://127.0.0.1:9/dialog/";
 constexpr const char* kRedirect = "https://127.0.0.2:9/done";
 constexpr const char* kRefusal =
     "no access token included in parameters for show dialog. Aborting.";
 
-class DialogAddress : public ::testing::Test {
+class DialogAddress : public testing::WindowFlowTest {
  protected:
+  DialogAddress() : WindowFlowTest({"FacebookMac", "dialogFailed", "canceled", {}}) {}
+
   void SetUp() override {
     _facebookInit("APP1");
     fake.mainQueue.drain();
     fake.takeMessages();
     fake.log.take();
-  }
-  void TearDown() override {
-    fake.mainQueue.drain();
-    EXPECT_TRUE(fake.takeMessages().empty());
-    EXPECT_TRUE(fake.log.take().empty());
-    EXPECT_EQ(OpenWindows::shared().count(), 0u);
   }
 
   // The page address the dialog window loads; the window is closed again.
@@ -45,14 +38,9 @@ class DialogAddress : public ::testing::Test {
     }
     auto window = fake.windows.last();
     std::string loaded = window->loads.size() == 1 ? window->loads[0] : "";
-    window->close();
-    fake.mainQueue.runPending();
-    EXPECT_EQ(fake.takeMessages(),
-              (RecordedMessages{{"FacebookMac", "dialogFailed", "canceled", {}}}));
+    closeAndExpectCancel(*window);
     return loaded;
   }
-
-  testing::FakePlatform fake;
 };
 
 TEST_F(DialogAddress, RefusesWithoutAnAccessTokenKey) {

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.h"
 #include "parlevo/parlevo.h"
 #include "plugin/open_windows.h"
+#include "window_flow_fixture.h"
 
 namespace parlevo {
 namespace {
@@ -17,36 +17,19 @@ using testing::RecordedMessages;
 constexpr const char* kRedirect = "https://127.0.0.2:9/done";
 constexpr const char* kPage = "https://127.0.0.1:9/dialog/feed?access_token=T";
 
-class DialogWindow : public ::testing::Test {
+class DialogWindow : public testing::WindowFlowTest {
  protected:
+  DialogWindow() : WindowFlowTest({"FacebookMac", "dialogFailed", "canceled", {}}) {}
+
   void SetUp() override {
     _facebookInit("APP1");
     fake.log.take();
-  }
-  void TearDown() override {
-    fake.mainQueue.drain();
-    EXPECT_TRUE(fake.takeMessages().empty());
-    EXPECT_TRUE(fake.log.take().empty());
-    EXPECT_EQ(OpenWindows::shared().count(), 0u);
-    EXPECT_EQ(fake.mainQueue.pendingCount(), 0u);
   }
 
   std::shared_ptr<FakeBrowserWindow> open(const char* redirect = kRedirect) {
     _facebookShowDialog("feed", redirect, "{\"access_token\":\"T\"}");
     return fake.windows.last();
   }
-
-  RecordedMessages delivered() {
-    fake.mainQueue.runPending();
-    return fake.takeMessages();
-  }
-
-  void closeAndExpectCancel(FakeBrowserWindow& window) {
-    window.close();
-    EXPECT_EQ(delivered(), (RecordedMessages{{"FacebookMac", "dialogFailed", "canceled", {}}}));
-  }
-
-  testing::FakePlatform fake;
 };
 
 TEST_F(DialogWindow, OpensAHiddenFloatingWindowShownAtEachCommit) {

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.h"
 #include "parlevo/parlevo.h"
-#include "plugin/open_windows.h"
+#include "window_flow_fixture.h"
 
 namespace parlevo {
 namespace {
@@ -17,32 +16,14 @@ using testing::RecordedMessages;
 constexpr const char* kIntent = "https://127.0.0.1:9/intent/tweet?";
 constexpr const char* kComplete = "https://127.0.0.1:9/intent/tweet/complete";
 
-class TwitterIntent : public ::testing::Test {
+class TwitterIntent : public testing::WindowFlowTest {
  protected:
-  void TearDown() override {
-    fake.mainQueue.drain();
-    EXPECT_TRUE(fake.takeMessages().empty());
-    EXPECT_TRUE(fake.log.take().empty());
-    EXPECT_EQ(OpenWindows::shared().count(), 0u);
-    EXPECT_EQ(fake.mainQueue.pendingCount(), 0u);
-  }
+  TwitterIntent() : WindowFlowTest({"TwitterMac", "webIntentCanceled", "", {}}) {}
 
   std::shared_ptr<FakeBrowserWindow> open(const char* text = "hi", const char* url = nullptr) {
     _twitterShowWebIntent(text, url);
     return fake.windows.last();
   }
-
-  RecordedMessages delivered() {
-    fake.mainQueue.runPending();
-    return fake.takeMessages();
-  }
-
-  void closeAndExpectCancel(FakeBrowserWindow& window) {
-    window.close();
-    EXPECT_EQ(delivered(), (RecordedMessages{{"TwitterMac", "webIntentCanceled", "", {}}}));
-  }
-
-  testing::FakePlatform fake;
 };
 
 TEST_F(TwitterIntent, BuildsTheQueryWithValueEscaping) {

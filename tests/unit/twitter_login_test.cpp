@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "fake_platform.h"
 #include "parlevo/parlevo.h"
 #include "plugin/open_windows.h"
+#include "window_flow_fixture.h"
 
 namespace parlevo {
 namespace {
@@ -20,27 +20,14 @@ using testing::RecordedMessages;
 constexpr const char* kAuthorize = "https://127.0.0.1:9/oauth/authorize?oauth_token=";
 constexpr const char* kCallback = "https://127.0.0.2:9/twitter/callback";
 
-class TwitterLogin : public ::testing::Test {
+class TwitterLogin : public testing::WindowFlowTest {
  protected:
-  void TearDown() override {
-    fake.mainQueue.drain();
-    EXPECT_TRUE(fake.takeMessages().empty());
-    EXPECT_TRUE(fake.log.take().empty());
-    EXPECT_EQ(OpenWindows::shared().count(), 0u);
-    EXPECT_EQ(fake.mainQueue.pendingCount(), 0u);
-  }
+  TwitterLogin() : WindowFlowTest({"TwitterMac", "loginCanceled", "", {}}) {}
 
   std::shared_ptr<FakeBrowserWindow> open(const char* token = "REQ") {
     _twitterLogin(token);
     return fake.windows.last();
   }
-
-  RecordedMessages delivered() {
-    fake.mainQueue.runPending();
-    return fake.takeMessages();
-  }
-
-  testing::FakePlatform fake;
 };
 
 TEST_F(TwitterLogin, OpensAHiddenFloatingWindowOnTheAuthorizePage) {
@@ -69,8 +56,7 @@ TEST_F(TwitterLogin, OpensAHiddenFloatingWindowOnTheAuthorizePage) {
     EXPECT_TRUE(window->frameDisplay);
     EXPECT_TRUE(window->frameAnimate);
     EXPECT_FALSE(window->visible);
-    window->close();
-    EXPECT_EQ(delivered(), (RecordedMessages{{"TwitterMac", "loginCanceled", "", {}}}));
+    closeAndExpectCancel(*window);
   }
 }
 
@@ -110,8 +96,7 @@ TEST_P(TwitterLoginTest, FinishedPageDecidesInOrder) {
   if (!c.method) {
     EXPECT_TRUE(messages.empty());
     EXPECT_TRUE(window->visible);
-    window->close();
-    EXPECT_EQ(delivered(), (RecordedMessages{{"TwitterMac", "loginCanceled", "", {}}}));
+    closeAndExpectCancel(*window);
     return;
   }
   std::string param = *c.method == "loginFinished" ? c.address : "";
@@ -217,8 +202,7 @@ TEST_F(TwitterLogin, AFailedLoadAfterTheWindowShowedLeavesItToTheUser) {
   window->fail("Load cancelled");
   EXPECT_TRUE(delivered().empty());
   EXPECT_TRUE(window->visible);
-  window->close();
-  EXPECT_EQ(delivered(), (RecordedMessages{{"TwitterMac", "loginCanceled", "", {}}}));
+  closeAndExpectCancel(*window);
 }
 
 TEST_F(TwitterLogin, AWindowThatCannotBeMadeReportsTheReason) {
