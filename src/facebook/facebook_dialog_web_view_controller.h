@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "facebook/facebook_web_view_controller.h"
+#include "plugin/flow_web_view_controller.h"
 
 namespace parlevo {
 
@@ -11,24 +10,16 @@ namespace parlevo {
 // once, "dialogFinishedWithUrl" when a finished page begins with the redirect address
 // or "dialogFailed" when the user closes the window, then lets the window go. None of
 // the Facebook login behaviour applies. Main thread only.
-class FacebookDialogWebViewController final : public FacebookWebViewController {
+class FacebookDialogWebViewController final : public FlowWebViewController {
  public:
-  // Keeps the window; title "Facebook", this controller as delegate, floating.
-  void awakeFromNib(const std::shared_ptr<BrowserWindow>& window) override;
-  void didCommitLoad(BrowserWindow& window) override;
+  FacebookDialogWebViewController()
+      : FlowWebViewController(
+            {"Facebook", "FacebookMac", "dialogFailed", "dialogFailed", "canceled"}) {}
+
   void didFinishLoad(BrowserWindow& window) override;
-  // Before the window was ever shown: "dialogFailed" with the description.
-  void didFailLoad(BrowserWindow& window, const std::string& description) override;
-  void windowWillClose(BrowserWindow& window) override;
 
   // The address prefix that ends the dialog (case-sensitive); empty never matches.
   std::string redirectUrl;
-
- private:
-  void report(const char* method, std::string param);
-
-  bool shown_ = false;
-  bool reported_ = false;
 };
 
 }  // namespace parlevo

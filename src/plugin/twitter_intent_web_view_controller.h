@@ -1,9 +1,8 @@
 #pragma once
 
-#include <memory>
 #include <string>
 
-#include "facebook/facebook_web_view_controller.h"
+#include "plugin/flow_web_view_controller.h"
 
 namespace parlevo {
 
@@ -11,21 +10,13 @@ namespace parlevo {
 // "TwitterMac" once, "webIntentFinished" when a page under the completion prefix
 // finishes or "webIntentCanceled" when the user closes the window, then lets the
 // window go. None of the Facebook login behaviour applies. Main thread only.
-class TwitterIntentWebViewController final : public FacebookWebViewController {
+class TwitterIntentWebViewController final : public FlowWebViewController {
  public:
-  // Keeps the window; title "Twitter", this controller as delegate, floating.
-  void awakeFromNib(const std::shared_ptr<BrowserWindow>& window) override;
-  void didCommitLoad(BrowserWindow& window) override;
+  TwitterIntentWebViewController()
+      : FlowWebViewController(
+            {"Twitter", "TwitterMac", "webIntentCanceled", "webIntentCanceled", ""}) {}
+
   void didFinishLoad(BrowserWindow& window) override;
-  // Before the window was ever shown: "webIntentCanceled" with the description.
-  void didFailLoad(BrowserWindow& window, const std::string& description) override;
-  void windowWillClose(BrowserWindow& window) override;
-
- private:
-  void report(const char* method, std::string param);
-
-  bool shown_ = false;
-  bool reported_ = false;
 };
 
 }  // namespace parlevo

@@ -4,8 +4,6 @@
 #include <utility>
 
 #include "plugin/host_settings.h"
-#include "plugin/open_windows.h"
-#include "plugin/unity_send_message.h"
 #include "support/log_line.h"
 
 namespace parlevo {
@@ -19,21 +17,8 @@ std::string_view withoutQuery(std::string_view url) {
 
 }  // namespace
 
-void TwitterLoginWebViewController::awakeFromNib(const std::shared_ptr<BrowserWindow>& window) {
-  window_ = window;
-  window_->setTitle("Twitter");
-  window_->setDelegate(weak_from_this());
-  window_->setFloatingLevel();
-}
-
-void TwitterLoginWebViewController::didCommitLoad(BrowserWindow&) {
-  if (reported_) return;
-  shown_ = true;
-  window_->makeKeyAndOrderFront();
-}
-
 void TwitterLoginWebViewController::didFinishLoad(BrowserWindow& window) {
-  if (reported_) return;
+  if (reported()) return;
   std::optional<std::string> url = window.mainFrameURL();
   if (!url) return;
   // The authorize page itself lives on the API host and carries "oauth_token=".
@@ -45,23 +30,6 @@ void TwitterLoginWebViewController::didFinishLoad(BrowserWindow& window) {
     logLine("login completed with url: %@", {logValue(withoutQuery(*url))});
     report("loginFinished", std::move(*url));
   }
-}
-
-void TwitterLoginWebViewController::didFailLoad(BrowserWindow&, const std::string& description) {
-  if (reported_ || shown_) return;
-  report("loginFailed", description);
-}
-
-void TwitterLoginWebViewController::windowWillClose(BrowserWindow&) {
-  if (reported_) return;
-  report("loginCanceled", "");
-}
-
-void TwitterLoginWebViewController::report(const char* method, std::string param) {
-  reported_ = true;
-  unitySendMessage("TwitterMac", method, std::move(param));
-  window_->orderOut();
-  OpenWindows::shared().release(this);
 }
 
 }  // namespace parlevo
