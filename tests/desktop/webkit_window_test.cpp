@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -305,16 +306,48 @@ int cookieChild(const std::string& authorizeAddress) {
              : 1;
 }
 
-int runCookieChild(const std::string& authorizeAddress) {
+// Run as a child process, so that the web views have met no host yet: shows
+// Twitter's authorize page, which presses "Authorize app" itself, a link to a host
+// other than its own. Exits 0 when the callback page finished, 1 when the window
+// reported a failed load, 3 when it reported neither.
+int clickChild(const std::string& authorizeAddress, const std::string& caFile) {
+  FakePlatform fake;
+  fake.environment.values["PARLEVO_EXTRA_CA_FILE"] = caFile;
+  Opened opened = openWindow();
+  opened.window().setMainFrameURL(authorizeAddress);
+  opened.window().makeKeyAndOrderFront();
+  if (!pumpUntil(
+          [&] {
+            return opened.owner->saw("finish https://127.0.0.2:") || opened.owner->saw("fail");
+          },
+          15s))
+    return 3;
+  if (!opened.owner->saw("fail")) return 0;
+  for (const std::string& e : opened.owner->events)
+    std::fprintf(stderr, "click child: %s\n", e.c_str());
+  return 1;
+}
+
+pid_t startChild(const std::vector<std::string>& arguments) {
   pid_t child = fork();
   if (child == 0) {
-    execl("/proc/self/exe", "webkit_window_test", "--cookie-child", authorizeAddress.c_str(),
-          static_cast<char*>(nullptr));
+    std::vector<char*> argv{const_cast<char*>("webkit_window_test")};
+    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
     _exit(127);
   }
+  return child;
+}
+
+int exitStatus(pid_t child) {
   int status = 0;
   waitpid(child, &status, 0);
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+int runCookieChild(const std::string& authorizeAddress) {
+  return exitStatus(startChild({"--cookie-child", authorizeAddress}));
 }
 
 TEST_F(WebKitWindowTest, CookiesPersistAcrossProcessesAndAreDeleted) {
@@ -344,6 +377,51 @@ TEST_F(WebKitWindowTest, CookiesPersistAcrossProcessesAndAreDeleted) {
   ASSERT_TRUE(logIn("persistent"));
   windows().deleteAllCookies();
   EXPECT_EQ(runCookieChild(authorize()), 1);
+}
+
+// A page's own navigation to an HTTPS host the web views have not met goes through
+// the certificate retry and finishes; four fresh browsers at once, twice over.
+TEST_F(WebKitWindowTest, PageClickToANewTlsHostFinishes) {
+  emulator->setScenario({{"auto_submit", true}});
+  std::string authorize = page("/oauth/authorize?oauth_token=T", "https");
+  for (int round = 0; round < 2; ++round) {
+    std::vector<pid_t> children;
+    for (int i = 0; i < 4; ++i)
+      children.push_back(startChild({"--click-child", authorize, emulator->caFile()}));
+    for (pid_t child : children) EXPECT_EQ(exitStatus(child), 0) << "round " << round;
+  }
+  EXPECT_EQ(emulator->requests("/twitter/callback").size(), 8u);
+}
+
+// A navigation that the page started and then stopped, with nothing in its place,
+// never leaves the window silent: a form post is a failed load, a plain link is asked
+// for once more as a load of the window's own.
+TEST_F(WebKitWindowTest, PageNavigationStoppedWithNothingInItsPlaceIsReported) {
+  emulator->setScenario({{"delay_ms", 1000}});
+  std::string target = page("/stopped");
+  struct Case {
+    std::string navigation;
+    std::string last;
+  } cases[] = {
+      {"var f = document.createElement('form'); f.method = 'post'; f.action = '" + target +
+           "'; document.documentElement.appendChild(f); f.submit();",
+       "fail The page stopped loading"},
+      {"location.href = '" + target + "';", "finish " + target},
+  };
+  for (const Case& c : cases) {
+    Opened opened = openWindow();
+    std::string html =
+        "<script>" + c.navigation + " setTimeout(function () { window.stop(); }, 300);</script>";
+    char* escaped = g_uri_escape_string(html.c_str(), nullptr, FALSE);
+    opened.window().setMainFrameURL(std::string("data:text/html,") + escaped);
+    g_free(escaped);
+    ASSERT_TRUE(pumpUntil([&] {
+      return opened.owner->saw("fail") || opened.owner->saw("finish " + target);
+    })) << c.navigation;
+    pumpFor(200ms);
+    EXPECT_EQ(opened.owner->events.back(), c.last) << c.navigation;
+    EXPECT_EQ(opened.owner->count("fail"), c.last.rfind("fail", 0) == 0 ? 1 : 0);
+  }
 }
 
 TEST(WebViewTrustTest, AcceptsTheExtraAnchorOnlyForTheNamesItCarries) {
@@ -377,6 +455,9 @@ TEST(WebViewTrustTest, AcceptsTheExtraAnchorOnlyForTheNamesItCarries) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--cookie-child") {
     return parlevo::testing::cookieChild(argv[2]);
+  }
+  if (argc == 4 && std::string(argv[1]) == "--click-child") {
+    return parlevo::testing::clickChild(argv[2], argv[3]);
   }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

@@ -1,6 +1,7 @@
 // Implements BrowserWindow on a GtkWindow holding a WebKitWebView. Main-frame loads
 // only: load-changed reports the main frame, so sub-frames give no callbacks here.
-// Failed loads never show WebKit's error page.
+// Failed loads never show WebKit's error page; a load that ends cancelled with none
+// in its place is asked for once more or reported failed, never left silent.
 #include "platform/linux/webkit/gtk_browser_window.h"
 
 #include <cmath>
@@ -16,9 +17,11 @@ gint toPixels(double value) {
 }
 
 // Loads that stop because another took their place, or because a policy said no,
-// are no failure of the page.
+// are no failure of the page by themselves. The network process reports some of them
+// with GIO's own code.
 bool isCancellation(const GError* error) {
   return g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ||
          g_error_matches(error, WEBKIT_POLICY_ERROR,
                          WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
 }
@@ -41,11 +44,13 @@ GtkBrowserWindow::GtkBrowserWindow(LoadedResource resource, std::weak_ptr<Browse
   connect(view_, "load-failed", G_CALLBACK(onLoadFailed));
   connect(view_, "load-failed-with-tls-errors", G_CALLBACK(onTlsErrors));
   connect(view_, "web-process-terminated", G_CALLBACK(onWebProcessTerminated));
+  connect(view_, "decide-policy", G_CALLBACK(onDecidePolicy));
   connect(window_, "delete-event", G_CALLBACK(onDelete));
 }
 
 GtkBrowserWindow::~GtkBrowserWindow() {
   for (auto& [instance, id] : handlers_) g_signal_handler_disconnect(instance, id);
+  if (settleSource_ != 0) g_source_remove(settleSource_);
   webkit_web_view_stop_loading(view_);
   gtk_widget_hide(GTK_WIDGET(window_));
   // We may be inside one of the view's own signals: let it return first.
@@ -115,27 +120,63 @@ std::optional<std::string> GtkBrowserWindow::mainFrameURL() const {
 }
 
 void GtkBrowserWindow::setMainFrameURL(const std::string& url) {
+  load(url);
+}
+
+void GtkBrowserWindow::load(const std::string& url) {
+  ownLoadPending_ = true;
   webkit_web_view_load_uri(view_, url.c_str());
+}
+
+void GtkBrowserWindow::settleLater() {
+  // Idle priority: the view's pending messages, a replacing load's start among them,
+  // come first. Loading from inside load-changed races WebKit's own bookkeeping.
+  if (settleSource_ == 0) settleSource_ = g_idle_add(onSettle, this);
+}
+
+gboolean GtkBrowserWindow::onSettle(gpointer data) {
+  auto* self = static_cast<GtkBrowserWindow*>(data);
+  self->settleSource_ = 0;
+  self->settle();
+  return G_SOURCE_REMOVE;
+}
+
+void GtkBrowserWindow::settle() {
+  if (!retryURL_.empty()) {
+    load(std::exchange(retryURL_, {}));
+    return;
+  }
+  std::string cancelled = std::exchange(cancelledURL_, {});
+  if (cancelled.empty() || ownLoadPending_ || webkit_web_view_is_loading(view_)) return;
+  // The first TLS connection to a host can end cancelled inside WebKit, before any
+  // certificate check reached us. Asked for once more as our own load, it goes the
+  // usual way; only when that repeats the very request.
+  if (cancelled != reloadedURL_ && cancelled == navigationURL_ && navigationRepeatable_) {
+    reloadedURL_ = cancelled;
+    load(cancelled);
+    return;
+  }
+  if (auto owner = owner_.lock()) owner->didFailLoad(*this, "The page stopped loading");
 }
 
 // Each handler below may see `self` destroyed by the callback it makes, so it makes
 // that call last.
 
-void GtkBrowserWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+void GtkBrowserWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       self->suppressFinish_ = false;
+      self->ownLoadPending_ = false;
+      self->cancelledURL_.clear();
       return;
     case WEBKIT_LOAD_COMMITTED:
       self->retriedURL_.clear();
+      self->reloadedURL_.clear();
       if (auto owner = self->owner_.lock()) owner->didCommitLoad(*self);
       return;
     case WEBKIT_LOAD_FINISHED:
-      if (!self->retryURL_.empty()) {
-        webkit_web_view_load_uri(view, std::exchange(self->retryURL_, {}).c_str());
-        return;
-      }
+      if (!self->retryURL_.empty() || !self->cancelledURL_.empty()) self->settleLater();
       if (std::exchange(self->suppressFinish_, false)) return;
       if (auto owner = self->owner_.lock()) owner->didFinishLoad(*self);
       return;
@@ -144,14 +185,28 @@ void GtkBrowserWindow::onLoadChanged(WebKitWebView* view, WebKitLoadEvent event,
   }
 }
 
-gboolean GtkBrowserWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError* error,
+gboolean GtkBrowserWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                         gpointer data) {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   self->suppressFinish_ = true;
-  if (!isCancellation(error)) {
-    if (auto owner = self->owner_.lock()) owner->didFailLoad(*self, error->message);
+  if (isCancellation(error)) {
+    self->cancelledURL_ = uri != nullptr ? uri : "";
+  } else if (auto owner = self->owner_.lock()) {
+    owner->didFailLoad(*self, error->message);
   }
   return TRUE;  // no error page
+}
+
+gboolean GtkBrowserWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                          WebKitPolicyDecisionType type, gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  auto* self = static_cast<GtkBrowserWindow*>(data);
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+      WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  self->navigationURL_ = webkit_uri_request_get_uri(request);
+  self->navigationRepeatable_ = g_strcmp0(webkit_uri_request_get_http_method(request), "GET") == 0;
+  return FALSE;  // WebKit decides as it would without us
 }
 
 gboolean GtkBrowserWindow::onTlsErrors(WebKitWebView* view, gchar* uri,

@@ -44,10 +44,17 @@ class GtkBrowserWindow final : public BrowserWindow {
                                GError* error, gpointer self);
   static gboolean onTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
                               GTlsCertificateFlags errors, gpointer self);
+  static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
   static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self);
   void connect(gpointer instance, const char* signal, GCallback callback);
+  // Runs settle() once the view's signals for the load that just ended are all in.
+  void settleLater();
+  static gboolean onSettle(gpointer self);
+  void settle();
+  void load(const std::string& url);
   // The lower edge of the primary monitor in GTK's top-down coordinates.
   double screenBottom() const;
 
@@ -63,6 +70,16 @@ class GtkBrowserWindow final : public BrowserWindow {
   // Accepted by the extra trust anchors: loaded again once the refused load ends.
   std::string retryURL_;
   std::string retriedURL_;
+  // A load that ended cancelled: a dead end unless another load took its place.
+  std::string cancelledURL_;
+  // Asked for again after it ended cancelled, so that a second cancellation is a failure.
+  std::string reloadedURL_;
+  // The last navigation asked for, and whether loading it again sends the same request.
+  std::string navigationURL_;
+  bool navigationRepeatable_ = false;
+  // A load this object asked for whose start WebKit has not reported yet.
+  bool ownLoadPending_ = false;
+  guint settleSource_ = 0;
 };
 
 }  // namespace parlevo
