@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "parlevo/parlevo.h"
+#include "platform/linux/secret_credential_schema.h"
 
 extern char** environ;
 
@@ -51,23 +52,10 @@ void setHostSettings() {
 // The token as the plug-in keeps it: the secret in the default keyring collection, its
 // permissions and expiry in the defaults file.
 void seedToken() {
-  static const SecretSchema schema = {"org.parlevo.Credential",
-                                      SECRET_SCHEMA_NONE,
-                                      {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {"name", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                      0,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr};
   GError* error = nullptr;
-  if (!secret_password_store_sync(&schema, SECRET_COLLECTION_DEFAULT, "benchmark token", kToken,
-                                  nullptr, &error, "application", kAppName, "name",
-                                  "FBAStoreccessToken", nullptr)) {
+  if (!secret_password_store_sync(parlevo::credentialSchema(), SECRET_COLLECTION_DEFAULT,
+                                  "benchmark token", kToken, nullptr, &error, "application",
+                                  kAppName, "name", "FBAStoreccessToken", nullptr)) {
     std::string message = error ? error->message : "unknown error";
     g_clear_error(&error);
     throw std::runtime_error("cannot store the token in the keyring: " + message);

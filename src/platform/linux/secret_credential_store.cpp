@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/linux/app_paths.h"
+#include "platform/linux/secret_credential_schema.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
 #include "support/path.h"
@@ -21,23 +22,6 @@
 namespace parlevo {
 
 namespace {
-
-const SecretSchema* credentialSchema() {
-  static const SecretSchema schema = {"org.parlevo.Credential",
-                                      SECRET_SCHEMA_NONE,
-                                      {{"application", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {"name", SECRET_SCHEMA_ATTRIBUTE_STRING},
-                                       {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING}},
-                                      0,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr,
-                                      nullptr};
-  return &schema;
-}
 
 // D-Bus strings must be UTF-8.
 std::string validUtf8(const std::string& text) {
