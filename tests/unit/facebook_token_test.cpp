@@ -43,6 +43,10 @@ struct ExpiryCase {
   std::optional<std::chrono::system_clock::duration> fromNow;  // absent: never expires
 };
 
+void PrintTo(const ExpiryCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class TokenExpiry : public TokenTest, public ::testing::WithParamInterface<ExpiryCase> {};
 
 TEST_P(TokenExpiry, CountsFromTheClock) {
@@ -128,6 +132,10 @@ struct RevivalCase {
   std::string permissions;
   std::optional<TimePoint> expiry;
 };
+
+void PrintTo(const RevivalCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class Revival : public TokenTest, public ::testing::WithParamInterface<RevivalCase> {};
 
