@@ -22,7 +22,7 @@
 
 #include "emulator_process.h"
 #include "fake_platform.h"
-#include "platform/linux/webkit/web_view_trust.h"
+#include "platform/linux/extra_trust.h"
 #include "platform/linux/webkit_windows.h"
 #include "x11_client.h"
 
@@ -424,28 +424,25 @@ TEST_F(WebKitWindowTest, PageNavigationStoppedWithNothingInItsPlaceIsReported) {
   }
 }
 
-TEST(WebViewTrustTest, AcceptsTheExtraAnchorOnlyForTheNamesItCarries) {
+TEST(ExtraTrustTest, AcceptsTheExtraAnchorOnlyForTheNamesItCarries) {
   EmulatorProcess emulator;
   GError* error = nullptr;
   GTlsCertificate* certificate = g_tls_certificate_new_from_file(emulator.caFile().c_str(), &error);
   ASSERT_NE(certificate, nullptr);
-  std::string port = std::to_string(emulator.port());
-  WebViewTrust trust(emulator.caFile());
-  WebViewTrust none("");
+  ExtraTrust trust(emulator.caFile());
+  ExtraTrust none("");
   struct Case {
-    const WebViewTrust& trust;
-    std::string address;
+    const ExtraTrust& trust;
+    std::string host;
     bool accepted;
   } cases[] = {
-      {trust, "https://127.0.0.1:" + port + "/x", true},
-      {trust, "https://localhost:" + port + "/", true},
-      {trust, "https://127.0.0.3:" + port + "/", false},  // a name it does not carry
-      {trust, "https://example.com/", false},             // a name it does not carry
-      {trust, "http://127.0.0.1:" + port + "/", false},   // no TLS to trust
-      {none, "https://127.0.0.1:" + port + "/", false},   // no extra anchors
+      {trust, "127.0.0.1", true},    {trust, "localhost", true},
+      {trust, "127.0.0.2", true},    {trust, "127.0.0.3", false},  // a name it does not carry
+      {trust, "example.com", false}, {trust, "", false},
+      {none, "127.0.0.1", false},  // no extra anchors
   };
-  for (const Case& c : cases)
-    EXPECT_EQ(c.trust.accepts(certificate, c.address), c.accepted) << c.address;
+  for (const Case& c : cases) EXPECT_EQ(c.trust.accepts(certificate, c.host), c.accepted) << c.host;
+  EXPECT_FALSE(trust.accepts(nullptr, "127.0.0.1"));
   g_object_unref(certificate);
 }
 

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "platform/linux/webkit/web_view_trust.h"
+#include "platform/linux/extra_trust.h"
 
 namespace parlevo {
 
@@ -34,7 +34,7 @@ gboolean destroyLater(gpointer window) {
 }  // namespace
 
 GtkBrowserWindow::GtkBrowserWindow(LoadedResource resource, std::weak_ptr<BrowserWindowOwner> owner,
-                                   const WebViewTrust& trust, void (*log)(const char* line))
+                                   const ExtraTrust& trust, void (*log)(const char* line))
     : window_(resource.window),
       view_(resource.webView),
       owner_(std::move(owner)),
@@ -214,13 +214,14 @@ gboolean GtkBrowserWindow::onTlsErrors(WebKitWebView* view, gchar* uri,
                                        gpointer data) {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   // Once per address, so that a refusal WebKit repeats ends as a failed load.
-  if (uri == nullptr || self->retriedURL_ == uri || !self->trust_.accepts(certificate, uri)) {
-    return FALSE;  // load-failed follows
-  }
+  if (uri == nullptr || self->retriedURL_ == uri) return FALSE;  // load-failed follows
   GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate,
-                                                    g_uri_get_host(parsed));
+  if (parsed == nullptr) return FALSE;
+  std::string host = g_uri_get_host(parsed) != nullptr ? g_uri_get_host(parsed) : "";
   g_uri_unref(parsed);
+  if (!self->trust_.accepts(certificate, host)) return FALSE;
+  webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate,
+                                                    host.c_str());
   self->retriedURL_ = uri;
   self->retryURL_ = uri;
   self->suppressFinish_ = true;

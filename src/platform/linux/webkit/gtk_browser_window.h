@@ -13,7 +13,7 @@
 
 namespace parlevo {
 
-class WebViewTrust;
+class ExtraTrust;
 
 // One GTK window with its web view, as BrowserWindow. Main thread; callbacks arrive
 // there, through weak references to the owner and the delegate. Destroying the
@@ -22,7 +22,7 @@ class WebViewTrust;
 class GtkBrowserWindow final : public BrowserWindow {
  public:
   GtkBrowserWindow(LoadedResource resource, std::weak_ptr<BrowserWindowOwner> owner,
-                   const WebViewTrust& trust, void (*log)(const char* line));
+                   const ExtraTrust& trust, void (*log)(const char* line));
   ~GtkBrowserWindow() override;
   GtkBrowserWindow(const GtkBrowserWindow&) = delete;
   GtkBrowserWindow& operator=(const GtkBrowserWindow&) = delete;
@@ -62,7 +62,7 @@ class GtkBrowserWindow final : public BrowserWindow {
   WebKitWebView* view_;
   std::weak_ptr<BrowserWindowOwner> owner_;
   std::weak_ptr<BrowserWindowDelegate> delegate_;
-  const WebViewTrust& trust_;
+  const ExtraTrust& trust_;
   void (*log_)(const char* line);
   std::vector<std::pair<gpointer, gulong>> handlers_;
   // The FINISHED that WebKit sends after a failed or cancelled load is no page.

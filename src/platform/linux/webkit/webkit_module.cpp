@@ -7,11 +7,11 @@
 #include <filesystem>
 #include <memory>
 
+#include "platform/linux/extra_trust.h"
 #include "platform/linux/webkit/browser_resource.h"
 #include "platform/linux/webkit/cookie_jar.h"
 #include "platform/linux/webkit/gtk_browser_window.h"
 #include "platform/linux/webkit/web_session.h"
-#include "platform/linux/webkit/web_view_trust.h"
 #include "platform/linux/webkit/webkit_backend.h"
 
 namespace parlevo {
@@ -60,7 +60,7 @@ class GtkWebKitBackend final : public WebKitBackend {
  private:
   WebKitHost host_;
   WebSession session_;
-  WebViewTrust trust_;
+  ExtraTrust trust_;
   CookieJar cookies_;
 };
 
