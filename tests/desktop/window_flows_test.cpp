@@ -36,13 +36,6 @@ class WindowFlows : public ::testing::Test {
     x = new X11Client();
     plugin->delivered().clear();
     plugin->facebookInit("4242");
-    // The web views take the emulator's certificate per host once a load of their own
-    // meets it; a click to a host not met yet sometimes ends "Operation was cancelled"
-    // in the window module. One finished intent meets the web host first.
-    emulator->setScenario({{"auto_submit", true}});
-    plugin->twitterShowWebIntent("warm-up", nullptr);
-    plugin->pumpUntil(1, 15s, {}, 0ms);
-    plugin->delivered().clear();
   }
   static void TearDownTestSuite() {
     delete x;
