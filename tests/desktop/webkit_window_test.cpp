@@ -308,8 +308,8 @@ int cookieChild(const std::string& authorizeAddress) {
 
 // Run as a child process, so that the web views have met no host yet: shows
 // Twitter's authorize page, which presses "Authorize app" itself, a link to a host
-// other than its own. Exits 0 when the callback page finished, 1 when the window
-// reported a failed load, 3 when it reported neither.
+// other than its own. Exits 0 when the callback page finished, 1 (printing what the
+// window reported) when it reported a failed load, 3 when it reported neither.
 int clickChild(const std::string& authorizeAddress, const std::string& caFile) {
   FakePlatform fake;
   fake.environment.values["PARLEVO_EXTRA_CA_FILE"] = caFile;
