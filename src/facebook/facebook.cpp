@@ -93,13 +93,18 @@ std::optional<std::string> Facebook::accessToken() const {
 void Facebook::notifyDelegateForToken(const std::optional<FacebookAuthenticationToken>& token,
                                       const std::optional<std::string>& error) {
   TokenResult result;
-  if (token) {
-    persisted_->write(*token);
-    result.valid = true;
-  } else {
+  if (!token) {
     result.error = error;
+    if (auto delegate = delegate_.lock()) delegate->tokenResult(result);
+    return;
   }
-  if (auto delegate = delegate_.lock()) delegate->tokenResult(result);
+  persisted_->write(*token);
+  result.valid = true;
+  // A game may quit as soon as it has the token: report it once it is kept (at once
+  // when the stores already hold it).
+  persisted_->whenWritten([delegate = delegate_, result] {
+    if (auto alive = delegate.lock()) alive->tokenResult(result);
+  });
 }
 
 void Facebook::reviveTokenFromDefaults() {

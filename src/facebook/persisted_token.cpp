@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "platform/credential_store.h"
 #include "platform/defaults_store.h"
@@ -57,6 +58,8 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
   std::optional<FacebookAuthenticationToken> writing;
   std::optional<FacebookAuthenticationToken> next;
   bool removedWhileWriting = false;
+  // Waiting for the writes under way to end.
+  std::vector<std::function<void()>> waiters;
 
   void start(FacebookAuthenticationToken token) {
     removedWhileWriting = false;
@@ -77,6 +80,11 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
       start(std::move(later));
       return;
     }
+    settle(stored, std::move(written));
+    for (auto& then : std::exchange(waiters, {})) then();
+  }
+
+  void settle(bool stored, FacebookAuthenticationToken written) {
     if (removedWhileWriting) {
       // The item may have landed after the removal.
       if (stored) platform().credentials->remove(kTokenKey);
@@ -136,6 +144,14 @@ std::optional<FacebookAuthenticationToken> PersistedToken::read() {
   }
   if (storedAsWritten) state.lastStored = token;
   return token;
+}
+
+void PersistedToken::whenWritten(std::function<void()> then) {
+  if (!state_->writing) {
+    then();
+    return;
+  }
+  state_->waiters.push_back(std::move(then));
 }
 
 void PersistedToken::remove() {

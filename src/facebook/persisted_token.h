@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -23,6 +24,9 @@ class PersistedToken {
   // Removes every entry, and the token kept for this run; a pending write then
   // leaves nothing behind.
   void remove();
+  // Runs `then` once no write is pending any more (kept or refused): at once when
+  // none is.
+  void whenWritten(std::function<void()> then);
 
  private:
   struct State;

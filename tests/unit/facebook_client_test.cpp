@@ -270,6 +270,8 @@ TEST_F(FacebookClient, EveryFinishedFrameOfTheSuccessPageReportsAgain) {
   client->getAccessTokenForPermissions(PermissionList{"email"}, true);
   window()->load(success("access_token=T"));
   window()->finish();
+  EXPECT_TRUE(delegate->results.empty()) << "reported once the token is kept";
+  fake.mainQueue.runPending();  // the credential store's answer
   EXPECT_EQ(delegate->results, (std::vector<TokenResult>{kValid, kValid}));
 }
 
@@ -278,6 +280,7 @@ TEST_F(FacebookClient, TwoLoginsShareOneWindowAndAClosedWindowIsMadeAgain) {
   client->getAccessTokenForPermissions(PermissionList{"email"}, true);
   auto first = window();
   first->load(success("access_token=T"));
+  fake.mainQueue.runPending();  // the credential store's answer
   client->getAccessTokenForPermissions(PermissionList{"email"}, false);
   EXPECT_EQ(fake.windows.names.size(), 1u);
   EXPECT_EQ(first->loads.size(), 2u);

@@ -28,8 +28,10 @@ class Manager : public ::testing::Test {
     EXPECT_TRUE(fake.log.take().empty());
     EXPECT_TRUE(fake.takeMessages().empty());
   }
+  // After the credential store's answer, where a token was written, and the queued
+  // message itself.
   RecordedMessages delivered() {
-    fake.mainQueue.runPending();
+    fake.mainQueue.drain();
     return fake.takeMessages();
   }
   static RecordedMessages message(const char* method, std::optional<std::string> param) {

@@ -93,6 +93,20 @@ TEST_F(TokenTest, WriteKeepsTheTextInTheCredentialStoreOnly) {
             (std::map<std::string, DefaultsValue>{{kPermissionsKey, std::string()}}));
 }
 
+TEST_F(TokenTest, WhenWrittenWaitsUntilThePendingWriteHasEnded) {
+  PersistedToken persisted;
+  int ran = 0;
+  persisted.whenWritten([&] { ++ran; });
+  EXPECT_EQ(ran, 1) << "nothing pending: at once";
+  persisted.write(FacebookAuthenticationToken("tok", 0, "email"));
+  persisted.whenWritten([&] { ++ran; });
+  EXPECT_EQ(ran, 1);
+  fake.mainQueue.runPending();  // the credential store's answer
+  EXPECT_EQ(ran, 2);
+  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok");
+  EXPECT_EQ(fake.defaults.entries.at(kPermissionsKey), DefaultsValue(std::string("email")));
+}
+
 TEST_F(TokenTest, WritingWhatTheStoresAlreadyHoldIsSkipped) {
   PersistedToken persisted;
   const FacebookAuthenticationToken token("tok", 60, "email");
