@@ -26,6 +26,10 @@ bool isCancellation(const GError* error) {
                          WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
 }
 
+// The network process cancels the first TLS connection to a host now and then, before
+// any certificate check reaches the view; the cancellations seldom come twice in a row.
+constexpr int kMostReloadsAfterCancel = 3;
+
 gboolean destroyLater(gpointer window) {
   gtk_widget_destroy(GTK_WIDGET(window));
   return G_SOURCE_REMOVE;
@@ -148,11 +152,14 @@ void GtkBrowserWindow::settle() {
   }
   std::string cancelled = std::exchange(cancelledURL_, {});
   if (cancelled.empty() || ownLoadPending_ || webkit_web_view_is_loading(view_)) return;
-  // The first TLS connection to a host can end cancelled inside WebKit, before any
-  // certificate check reached us. Asked for once more as our own load, it goes the
-  // usual way; only when that repeats the very request.
-  if (cancelled != reloadedURL_ && cancelled == navigationURL_ && navigationRepeatable_) {
+  // Asked for again as our own load, a connection cancelled that way goes the usual
+  // way; only when that repeats the very request.
+  if (cancelled != reloadedURL_) {
     reloadedURL_ = cancelled;
+    reloads_ = 0;
+  }
+  if (cancelled == navigationURL_ && navigationRepeatable_ && reloads_ < kMostReloadsAfterCancel) {
+    ++reloads_;
     load(cancelled);
     return;
   }

@@ -72,8 +72,9 @@ class GtkBrowserWindow final : public BrowserWindow {
   std::string retriedURL_;
   // A load that ended cancelled: a dead end unless another load took its place.
   std::string cancelledURL_;
-  // Asked for again after it ended cancelled, so that a second cancellation is a failure.
+  // Asked for again after it ended cancelled, a bounded number of times.
   std::string reloadedURL_;
+  int reloads_ = 0;
   // The last navigation asked for, and whether loading it again sends the same request.
   std::string navigationURL_;
   bool navigationRepeatable_ = false;
