@@ -53,6 +53,21 @@ class Attributes {
   GHashTable* table_;
 };
 
+// A source on `context` that cancels `cancellable` once the time-out has passed.
+GSource* attachDeadline(GCancellable* cancellable, std::chrono::milliseconds timeout,
+                        GMainContext* context) {
+  GSource* timer = g_timeout_source_new(static_cast<guint>(timeout.count()));
+  g_source_set_callback(
+      timer,
+      [](gpointer data) -> gboolean {
+        g_cancellable_cancel(static_cast<GCancellable*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      cancellable, nullptr);
+  g_source_attach(timer, context);
+  return timer;
+}
+
 // Without an address or the standard socket, GLib would try to launch a bus of its own.
 bool sessionBusConfigured() {
   const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -73,15 +88,7 @@ class SecretCredentialStore::Operation {
   Operation(GMainContext* context, std::chrono::milliseconds timeout)
       : context_(context), cancellable_(g_cancellable_new()) {
     g_main_context_push_thread_default(context_);
-    timer_ = g_timeout_source_new(static_cast<guint>(timeout.count()));
-    g_source_set_callback(
-        timer_,
-        [](gpointer data) -> gboolean {
-          g_cancellable_cancel(static_cast<GCancellable*>(data));
-          return G_SOURCE_REMOVE;
-        },
-        cancellable_, nullptr);
-    g_source_attach(timer_, context_);
+    timer_ = attachDeadline(cancellable_, timeout, context_);
   }
   ~Operation() {
     g_source_destroy(timer_);
@@ -123,17 +130,8 @@ class SecretCredentialStore::AsyncStore {
         attributes_(name),
         value_(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain")),
         cancellable_(g_cancellable_new()),
-        timer_(g_timeout_source_new(static_cast<guint>(store.timeout_.count()))),
-        done_(std::move(done)) {
-    g_source_set_callback(
-        timer_,
-        [](gpointer data) -> gboolean {
-          g_cancellable_cancel(static_cast<GCancellable*>(data));
-          return G_SOURCE_REMOVE;
-        },
-        cancellable_, nullptr);
-    g_source_attach(timer_, g_main_context_default());
-  }
+        timer_(attachDeadline(cancellable_, store.timeout_, g_main_context_default())),
+        done_(std::move(done)) {}
   ~AsyncStore() {
     g_source_destroy(timer_);
     g_source_unref(timer_);
