@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "platform/linux/app_paths.h"
+#include "platform/linux/glib_deadline.h"
 #include "platform/linux/secret_credential_schema.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
@@ -52,21 +53,6 @@ class Attributes {
   std::string name_;
   GHashTable* table_;
 };
-
-// A source on `context` that cancels `cancellable` once the time-out has passed.
-GSource* attachDeadline(GCancellable* cancellable, std::chrono::milliseconds timeout,
-                        GMainContext* context) {
-  GSource* timer = g_timeout_source_new(static_cast<guint>(timeout.count()));
-  g_source_set_callback(
-      timer,
-      [](gpointer data) -> gboolean {
-        g_cancellable_cancel(static_cast<GCancellable*>(data));
-        return G_SOURCE_REMOVE;
-      },
-      cancellable, nullptr);
-  g_source_attach(timer, context);
-  return timer;
-}
 
 // Without an address or the standard socket, GLib would try to launch a bus of its own.
 bool sessionBusConfigured() {

@@ -7,12 +7,12 @@
 // answers or log anything: addresses, headers and bodies may carry secrets.
 #include "platform/linux/soup_http_client.h"
 
-#include <algorithm>
 #include <functional>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "platform/linux/glib_deadline.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
 #include "plugin/host_settings.h"
@@ -219,16 +219,7 @@ void SoupHttpClient::sendSynchronous(const HttpRequest& request,
   if (body != nullptr) g_bytes_unref(body);
   if (message != nullptr) {
     GCancellable* cancellable = g_cancellable_new();
-    GSource* timer =
-        g_timeout_source_new(static_cast<guint>(std::max<long long>(0, timeout.count())));
-    g_source_set_callback(
-        timer,
-        [](gpointer data) -> gboolean {
-          g_cancellable_cancel(static_cast<GCancellable*>(data));
-          return G_SOURCE_REMOVE;
-        },
-        cancellable, nullptr);
-    g_source_attach(timer, context);
+    GSource* timer = attachDeadline(cancellable, timeout, context);
     soup_session_send_and_read_async(
         send.session, message, G_PRIORITY_DEFAULT, cancellable,
         [](GObject*, GAsyncResult* result, gpointer data) {

@@ -1,0 +1,23 @@
+// Bounds a GLib asynchronous call: the wait ends with a cancellation when time is up.
+#include "platform/linux/glib_deadline.h"
+
+#include <algorithm>
+
+namespace parlevo {
+
+GSource* attachDeadline(GCancellable* cancellable, std::chrono::milliseconds timeout,
+                        GMainContext* context) {
+  GSource* timer =
+      g_timeout_source_new(static_cast<guint>(std::max<long long>(0, timeout.count())));
+  g_source_set_callback(
+      timer,
+      [](gpointer data) -> gboolean {
+        g_cancellable_cancel(static_cast<GCancellable*>(data));
+        return G_SOURCE_REMOVE;
+      },
+      cancellable, nullptr);
+  g_source_attach(timer, context);
+  return timer;
+}
+
+}  // namespace parlevo
