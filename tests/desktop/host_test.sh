@@ -140,13 +140,22 @@ CASES
 "${group}_cases"
 
 case="the world is clean"
-# Other hosts may be running; an emulator without its host is one left behind.
+# Other hosts may be running, and one that has just ended leaves its emulator a moment
+# to stop: an emulator still without its host after 3 s is one left behind.
 state=$(dirname "$host")/emulator-state
-for pid in $(pgrep -f "emulator.py .*$state"); do
-  parent=$(ps -o ppid= -p "$pid" | tr -d ' ')
-  [ -n "$parent" ] && [ "$(ps -o comm= -p "$parent")" = parlevo-host ] ||
-    fail "emulator $pid outlived its host"
+orphans() {
+  for pid in $(pgrep -f "emulator.py .*$state"); do
+    parent=$(ps -o ppid= -p "$pid" | tr -d ' ')
+    [ -n "$parent" ] && [ "$(ps -o comm= -p "$parent")" = parlevo-host ] || echo "$pid"
+  done
+}
+left=$(orphans)
+for _ in $(seq 30); do
+  [ -z "$left" ] && break
+  sleep 0.1
+  left=$(orphans)
 done
+for pid in $left; do fail "emulator $pid outlived its host"; done
 
 [ "$failures" -eq 0 ] && echo "all $group cases passed"
 exit $((failures > 0))
