@@ -1,5 +1,6 @@
 #include "facebook/facebook.h"
 
+#include "facebook/facebook_endpoints.h"
 #include "facebook/facebook_web_view_controller.h"
 #include "facebook/like_match.h"
 #include "platform/browser_window.h"
@@ -7,7 +8,6 @@
 #include "platform/cookie_store.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
-#include "plugin/endpoints.h"
 
 namespace parlevo {
 
@@ -28,7 +28,7 @@ Facebook::Facebook(const std::optional<std::string>& appId,
 Facebook::~Facebook() {
   if (!webViewController_) return;
   const std::shared_ptr<BrowserWindow>& window = webViewController_->window();
-  if (window && window->isVisible()) window->orderOut();
+  if (window && window->isVisible()) window->hide();
 }
 
 void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>& permissions,
@@ -44,7 +44,7 @@ void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>&
   const std::string url = endpoints::facebookAuthorize(appId_.value_or(""), text);
   if (!webViewController_) {
     auto controller = std::make_shared<FacebookWebViewController>();
-    BrowserWindowLoad load = platform().windows->loadNibNamed(kBrowserResource, controller);
+    BrowserWindowLoad load = platform().windows->open(kBrowserResource, controller);
     if (!load.window) {
       // Nothing would ever answer this login: say so now, and try afresh next time.
       notifyDelegateForToken(std::nullopt, load.error.empty() ? kNoWindow : load.error);

@@ -5,10 +5,10 @@
 
 namespace parlevo {
 
-void FacebookDialogWebViewController::didFinishLoad(BrowserWindow& window) {
+void FacebookDialogWebViewController::onPageFinished(BrowserWindow& window) {
   if (reported() || redirectUrl.empty()) return;
   // Sub-frames too: the main frame's address is what counts.
-  std::optional<std::string> url = window.mainFrameURL();
+  std::optional<std::string> url = window.url();
   if (url && url->starts_with(redirectUrl)) report("dialogFinishedWithUrl", std::move(*url));
 }
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "plugin/flow_web_view_controller.h"
+#include "web/flow_window_controller.h"
 
 namespace parlevo {
 
@@ -10,13 +10,13 @@ namespace parlevo {
 // once, "dialogFinishedWithUrl" when a finished page begins with the redirect address
 // or "dialogFailed" when the user closes the window, then lets the window go. None of
 // the Facebook login behaviour applies. Main thread only.
-class FacebookDialogWebViewController final : public FlowWebViewController {
+class FacebookDialogWebViewController final : public FlowWindowController {
  public:
   FacebookDialogWebViewController()
-      : FlowWebViewController(
+      : FlowWindowController(
             {"Facebook", "FacebookMac", "dialogFailed", "dialogFailed", "canceled"}) {}
 
-  void didFinishLoad(BrowserWindow& window) override;
+  void onPageFinished(BrowserWindow& window) override;
 
   // The address prefix that ends the dialog (case-sensitive); empty never matches.
   std::string redirectUrl;

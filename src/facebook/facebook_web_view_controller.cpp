@@ -2,8 +2,8 @@
 
 #include "facebook/address_match.h"
 #include "facebook/facebook.h"
+#include "facebook/facebook_endpoints.h"
 #include "facebook/float_value.h"
-#include "plugin/endpoints.h"
 #include "support/log_line.h"
 
 namespace parlevo {
@@ -20,17 +20,10 @@ std::string asciiLower(std::string_view text) {
 
 }  // namespace
 
-void FacebookWebViewController::awakeFromNib(const std::shared_ptr<BrowserWindow>& window) {
-  window_ = window;
-  window_->setTitle("Facebook");
-  window_->setDelegate(std::weak_ptr<BrowserWindowDelegate>(shared_from_this()));
-  window_->setFloatingLevel();
-}
-
 void FacebookWebViewController::showUI() {
   if (!window_) return;
   shownThisLogin_ = true;
-  window_->makeKeyAndOrderFront();
+  window_->show();
 }
 
 void FacebookWebViewController::startLogin(std::weak_ptr<Facebook> reportTo,
@@ -40,16 +33,16 @@ void FacebookWebViewController::startLogin(std::weak_ptr<Facebook> reportTo,
   permissions = std::move(permissionText);
   shownThisLogin_ = window_ && window_->isVisible();
   failureReported_ = false;
-  if (window_) window_->setMainFrameURL(url);
+  if (window_) window_->load(url);
 }
 
-void FacebookWebViewController::didCommitLoad(BrowserWindow& window) {
+void FacebookWebViewController::onPageCommitted(BrowserWindow& window) {
   // Sub-frames too: the main frame's address is what counts.
-  if (addressMatches(window.mainFrameURL().value_or(""), endpoints::facebookUiServer())) showUI();
+  if (addressMatches(window.url().value_or(""), endpoints::facebookUiServer())) showUI();
 }
 
-void FacebookWebViewController::didFinishLoad(BrowserWindow& window) {
-  const std::string url = window.mainFrameURL().value_or("");
+void FacebookWebViewController::onPageFinished(BrowserWindow& window) {
+  const std::string url = window.url().value_or("");
   if (!addressMatches(url, endpoints::facebookLoginSuccess())) {
     showUI();
     return;
@@ -57,15 +50,15 @@ void FacebookWebViewController::didFinishLoad(BrowserWindow& window) {
   std::optional<std::string> token = extractParameter("access_token=", url);
   std::optional<std::string> lifetime = extractParameter("expires_in=", url);
   std::optional<std::string> error = extractParameter("error_description=", url);
-  window.orderOut();
+  window.hide();
   if (!token && !error) error = "no access token in the login response";
   if (auto client = parent.lock()) {
     client->setAccessToken(token, floatValue(lifetime.value_or("")), permissions, error);
   }
 }
 
-void FacebookWebViewController::didFailLoad(BrowserWindow& /*window*/,
-                                            const std::string& description) {
+void FacebookWebViewController::onPageFailed(BrowserWindow& /*window*/,
+                                             const std::string& description) {
   // Once shown, the user sees the failure and can close the window ("cancelled").
   if (shownThisLogin_ || failureReported_) return;
   failureReported_ = true;
@@ -73,9 +66,9 @@ void FacebookWebViewController::didFailLoad(BrowserWindow& /*window*/,
     client->setAccessToken(std::nullopt, 0, permissions, description);
 }
 
-void FacebookWebViewController::windowWillClose(BrowserWindow& window) {
+void FacebookWebViewController::onClose(BrowserWindow& window) {
   logLine("windowWillClose");
-  window.orderOut();
+  window.hide();
   if (auto client = parent.lock()) client->windowClosed();
 }
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "facebook/case_folding.h"
+#include "support/case_folding.h"
 
 namespace parlevo {
 

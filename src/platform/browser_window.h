@@ -23,19 +23,19 @@ class BrowserWindowOwner {
  public:
   virtual ~BrowserWindowOwner() = default;
   // The resource is loaded: the outlet is set; the window is hidden.
-  virtual void awakeFromNib(const std::shared_ptr<BrowserWindow>& window) = 0;
+  virtual void onLoaded(const std::shared_ptr<BrowserWindow>& window) = 0;
   // Main-frame and sub-frame loads alike.
-  virtual void didCommitLoad(BrowserWindow& window) = 0;
-  virtual void didFinishLoad(BrowserWindow& window) = 0;
+  virtual void onPageCommitted(BrowserWindow& window) = 0;
+  virtual void onPageFinished(BrowserWindow& window) = 0;
   // A main-frame load failed (no page callback follows for it).
-  virtual void didFailLoad(BrowserWindow& window, const std::string& description) = 0;
+  virtual void onPageFailed(BrowserWindow& window, const std::string& description) = 0;
 };
 
 // The window delegate: told when the user closes the window. Main thread.
 class BrowserWindowDelegate {
  public:
   virtual ~BrowserWindowDelegate() = default;
-  virtual void windowWillClose(BrowserWindow& window) = 0;
+  virtual void onClose(BrowserWindow& window) = 0;
 };
 
 // One window holding one web view. Main thread.
@@ -45,15 +45,15 @@ class BrowserWindow {
   virtual void setTitle(const std::string& title) = 0;
   virtual void setDelegate(std::weak_ptr<BrowserWindowDelegate> delegate) = 0;
   // Floats above ordinary windows.
-  virtual void setFloatingLevel() = 0;
+  virtual void setFloating() = 0;
   virtual Rect frame() const = 0;
   virtual void setFrame(const Rect& frame, bool display, bool animate) = 0;
-  virtual void makeKeyAndOrderFront() = 0;
+  virtual void show() = 0;
   // Hides without closing: no close callback follows.
-  virtual void orderOut() = 0;
+  virtual void hide() = 0;
   virtual bool isVisible() const = 0;
-  virtual std::optional<std::string> mainFrameURL() const = 0;
-  virtual void setMainFrameURL(const std::string& url) = 0;
+  virtual std::optional<std::string> url() const = 0;
+  virtual void load(const std::string& url) = 0;
 };
 
 struct BrowserWindowLoad {
@@ -65,9 +65,9 @@ struct BrowserWindowLoad {
 class BrowserWindows {
  public:
   virtual ~BrowserWindows() = default;
-  // Calls the owner's awakeFromNib before it returns, when loading succeeds.
-  virtual BrowserWindowLoad loadNibNamed(const std::string& name,
-                                         std::weak_ptr<BrowserWindowOwner> owner) = 0;
+  // Calls the owner's onLoaded before it returns, when loading succeeds.
+  virtual BrowserWindowLoad open(const std::string& name,
+                                 std::weak_ptr<BrowserWindowOwner> owner) = 0;
 };
 
 }  // namespace parlevo

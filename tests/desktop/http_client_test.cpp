@@ -11,8 +11,8 @@
 
 #include "emulator_process.h"
 #include "fake_platform.h"
+#include "host/host_settings.h"
 #include "platform/linux/soup_http_client.h"
-#include "plugin/host_settings.h"
 
 namespace parlevo {
 namespace {
@@ -283,9 +283,7 @@ TEST_F(HttpClientTest, UnreachablePortFailsQuickly) {
 
 class HttpClientWithoutExtraTrustTest : public HttpClientTest {
  public:
-  HttpClientWithoutExtraTrustTest() {
-    fake.environment.values.erase("PARLEVO_EXTRA_CA_FILE");
-  }
+  HttpClientWithoutExtraTrustTest() { fake.environment.values.erase("PARLEVO_EXTRA_CA_FILE"); }
 };
 
 TEST_F(HttpClientWithoutExtraTrustTest, EmulatorCertificateIsRefused) {

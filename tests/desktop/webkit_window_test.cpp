@@ -60,20 +60,16 @@ void pumpFor(std::chrono::milliseconds span) {
 // TEXT" and "close"; optionally lets go of the window inside a callback.
 class RecordingOwner final : public BrowserWindowOwner, public BrowserWindowDelegate {
  public:
-  void awakeFromNib(const std::shared_ptr<BrowserWindow>& w) override {
+  void onLoaded(const std::shared_ptr<BrowserWindow>& w) override {
     window = w;
     events.push_back("awake");
   }
-  void didCommitLoad(BrowserWindow& w) override {
-    record("commit " + w.mainFrameURL().value_or(""));
-  }
-  void didFinishLoad(BrowserWindow& w) override {
-    record("finish " + w.mainFrameURL().value_or(""));
-  }
-  void didFailLoad(BrowserWindow&, const std::string& description) override {
+  void onPageCommitted(BrowserWindow& w) override { record("commit " + w.url().value_or("")); }
+  void onPageFinished(BrowserWindow& w) override { record("finish " + w.url().value_or("")); }
+  void onPageFailed(BrowserWindow&, const std::string& description) override {
     record("fail " + description);
   }
-  void windowWillClose(BrowserWindow&) override { record("close"); }
+  void onClose(BrowserWindow&) override { record("close"); }
 
   bool saw(const std::string& prefix) const {
     for (auto& e : events) {
@@ -105,7 +101,7 @@ struct Opened {
 
 Opened openWindow() {
   Opened opened;
-  BrowserWindowLoad load = windows().loadNibNamed("FacebookBrowser", opened.owner);
+  BrowserWindowLoad load = windows().open("FacebookBrowser", opened.owner);
   if (load.window == nullptr) throw std::runtime_error("no window: " + load.error);
   opened.owner->window->setDelegate(opened.owner);
   return opened;
@@ -179,7 +175,7 @@ TEST_F(WebKitWindowTest, LoadsTheResourceHiddenWithTitleLevelAndFrame) {
   BrowserWindow& window = opened.window();
   EXPECT_FALSE(window.isVisible());
   window.setTitle("Resource test");
-  window.setFloatingLevel();
+  window.setFloating();
 
   window.setFrame({120, 300, 500, 400}, true, false);
   Rect frame = window.frame();
@@ -188,7 +184,7 @@ TEST_F(WebKitWindowTest, LoadsTheResourceHiddenWithTitleLevelAndFrame) {
   EXPECT_EQ(frame.width, 500);
   EXPECT_EQ(frame.height, 400);
 
-  window.makeKeyAndOrderFront();
+  window.show();
   EXPECT_TRUE(window.isVisible());
   X11Client x;
   std::vector<unsigned long> found;
@@ -202,7 +198,7 @@ TEST_F(WebKitWindowTest, LoadsTheResourceHiddenWithTitleLevelAndFrame) {
   EXPECT_EQ(frame.x, 120);
   EXPECT_EQ(frame.y, 300);
 
-  window.orderOut();
+  window.hide();
   EXPECT_FALSE(window.isVisible());
   ASSERT_TRUE(pumpUntil([&] { return !x.isMapped(found[0]); }));
   EXPECT_FALSE(opened.owner->saw("close"));
@@ -213,22 +209,22 @@ TEST_F(WebKitWindowTest, ReportsCommitAndFinishForPlainAndTrustedTlsPages) {
   for (const std::string& address :
        {page("/connect/login_success.html#a=1"), page("/connect/uiserver.php", "https")}) {
     opened.owner->events.clear();
-    opened.window().setMainFrameURL(address);
+    opened.window().load(address);
     ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("finish"); })) << address;
     EXPECT_EQ(opened.owner->events,
               (std::vector<std::string>{"commit " + address, "finish " + address}));
-    EXPECT_EQ(opened.window().mainFrameURL(), address);
+    EXPECT_EQ(opened.window().url(), address);
   }
   EXPECT_FALSE(opened.window().isVisible());
 }
 
 TEST_F(WebKitWindowTest, FailedLoadReportsOnceWithoutFinishOrErrorPage) {
   Opened opened = openWindow();
-  opened.window().setMainFrameURL(page("/connect/uiserver.php"));
+  opened.window().load(page("/connect/uiserver.php"));
   ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("finish"); }));
   opened.owner->events.clear();
 
-  opened.window().setMainFrameURL("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+  opened.window().load("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
   ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("fail"); }));
   pumpFor(500ms);  // an error page would commit and finish by now
   ASSERT_EQ(opened.owner->events.size(), 1u) << opened.owner->events.back();
@@ -238,7 +234,7 @@ TEST_F(WebKitWindowTest, FailedLoadReportsOnceWithoutFinishOrErrorPage) {
 TEST_F(WebKitWindowTest, UserCloseReportsOnceAndHides) {
   Opened opened = openWindow();
   opened.window().setTitle("Close test");
-  opened.window().makeKeyAndOrderFront();
+  opened.window().show();
   X11Client x;
   std::vector<unsigned long> found;
   ASSERT_TRUE(pumpUntil([&] {
@@ -251,7 +247,7 @@ TEST_F(WebKitWindowTest, UserCloseReportsOnceAndHides) {
   EXPECT_EQ(opened.owner->count("close"), 1);
   EXPECT_FALSE(opened.window().isVisible());
   // Kept, not destroyed: it can be shown again.
-  opened.window().makeKeyAndOrderFront();
+  opened.window().show();
   EXPECT_TRUE(opened.window().isVisible());
 }
 
@@ -262,7 +258,7 @@ TEST_F(WebKitWindowTest, LettingGoOfTheWindowInsideItsCallbacksIsSafe) {
     opened.owner->releaseOn = moment;
     if (std::string(moment) == "close") {
       opened.window().setTitle("Release test");
-      opened.window().makeKeyAndOrderFront();
+      opened.window().show();
       X11Client x;
       std::vector<unsigned long> found;
       ASSERT_TRUE(pumpUntil([&] {
@@ -271,9 +267,9 @@ TEST_F(WebKitWindowTest, LettingGoOfTheWindowInsideItsCallbacksIsSafe) {
       }));
       x.sendDeleteWindow(found[0]);
     } else if (std::string(moment) == "fail") {
-      opened.window().setMainFrameURL("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+      opened.window().load("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
     } else {
-      opened.window().setMainFrameURL(page("/connect/uiserver.php"));
+      opened.window().load(page("/connect/uiserver.php"));
     }
     ASSERT_TRUE(pumpUntil([&] { return watch.expired(); })) << moment;
     pumpFor(200ms);
@@ -285,8 +281,8 @@ TEST_F(WebKitWindowTest, LettingGoOfTheWindowInsideItsCallbacksIsSafe) {
 TEST_F(WebKitWindowTest, ViewsShareOneWebProcess) {
   Opened first = openWindow();
   Opened second = openWindow();
-  first.window().setMainFrameURL(page("/connect/uiserver.php"));
-  second.window().setMainFrameURL(page("/connect/login_success.html"));
+  first.window().load(page("/connect/uiserver.php"));
+  second.window().load(page("/connect/login_success.html"));
   ASSERT_TRUE(pumpUntil([&] { return first.owner->saw("finish") && second.owner->saw("finish"); }));
   EXPECT_EQ(webProcessChildren(), 1);
 }
@@ -296,7 +292,7 @@ TEST_F(WebKitWindowTest, ViewsShareOneWebProcess) {
 int cookieChild(const std::string& authorizeAddress) {
   FakePlatform fake;
   Opened opened = openWindow();
-  opened.window().setMainFrameURL(authorizeAddress);
+  opened.window().load(authorizeAddress);
   if (!pumpUntil([&] { return opened.owner->saw("finish") || opened.owner->saw("fail"); }))
     return 3;
   return opened.owner->saw("finish http://") &&
@@ -314,8 +310,8 @@ int clickChild(const std::string& authorizeAddress, const std::string& caFile) {
   FakePlatform fake;
   fake.environment.values["PARLEVO_EXTRA_CA_FILE"] = caFile;
   Opened opened = openWindow();
-  opened.window().setMainFrameURL(authorizeAddress);
-  opened.window().makeKeyAndOrderFront();
+  opened.window().load(authorizeAddress);
+  opened.window().show();
   if (!pumpUntil(
           [&] {
             return opened.owner->saw("finish https://127.0.0.2:") || opened.owner->saw("fail");
@@ -357,12 +353,12 @@ TEST_F(WebKitWindowTest, CookiesPersistAcrossProcessesAndAreDeleted) {
   auto logIn = [&](const std::string& cookie) {
     windows().deleteAllCookies();
     emulator->setScenario({{"auto_submit", true}, {"facebook_session", cookie}});
-    opened.window().setMainFrameURL(authorize());
-    opened.window().makeKeyAndOrderFront();
+    opened.window().load(authorize());
+    opened.window().show();
     bool loggedIn = pumpUntil([&] {
       return opened.owner->saw("finish " + page("/connect/login_success.html#access_token="));
     });
-    opened.window().orderOut();
+    opened.window().hide();
     opened.owner->events.clear();
     emulator->reset();
     return loggedIn;
@@ -413,7 +409,7 @@ TEST_F(WebKitWindowTest, PageNavigationStoppedWithNothingInItsPlaceIsReported) {
     std::string html =
         "<script>" + c.navigation + " setTimeout(function () { window.stop(); }, 300);</script>";
     char* escaped = g_uri_escape_string(html.c_str(), nullptr, FALSE);
-    opened.window().setMainFrameURL(std::string("data:text/html,") + escaped);
+    opened.window().load(std::string("data:text/html,") + escaped);
     g_free(escaped);
     ASSERT_TRUE(pumpUntil([&] {
       return opened.owner->saw("fail") || opened.owner->saw("finish " + target);

@@ -15,45 +15,45 @@ class FakeBrowserWindow final : public BrowserWindow {
  public:
   void setTitle(const std::string& t) override { title = t; }
   void setDelegate(std::weak_ptr<BrowserWindowDelegate> d) override { delegate = std::move(d); }
-  void setFloatingLevel() override { floating = true; }
+  void setFloating() override { floating = true; }
   Rect frame() const override { return currentFrame; }
   void setFrame(const Rect& f, bool display, bool animate) override {
     currentFrame = f;
     frameDisplay = display;
     frameAnimate = animate;
   }
-  void makeKeyAndOrderFront() override {
+  void show() override {
     visible = true;
     ++shows;
   }
-  void orderOut() override {
+  void hide() override {
     visible = false;
     ++hides;
   }
   bool isVisible() const override { return visible; }
-  std::optional<std::string> mainFrameURL() const override { return url; }
-  void setMainFrameURL(const std::string& u) override { loads.push_back(u); }
+  std::optional<std::string> url() const override { return address; }
+  void load(const std::string& u) override { loads.push_back(u); }
 
   // The web view reached an address: commit then finish, as WebKit reports a load.
-  void commit(const std::string& address) {
-    url = address;
-    if (auto o = owner.lock()) o->didCommitLoad(*this);
+  void commit(const std::string& reached) {
+    address = reached;
+    if (auto o = owner.lock()) o->onPageCommitted(*this);
   }
   void finish() {
-    if (auto o = owner.lock()) o->didFinishLoad(*this);
+    if (auto o = owner.lock()) o->onPageFinished(*this);
   }
-  void load(const std::string& address) {
-    commit(address);
+  void reach(const std::string& reached) {
+    commit(reached);
     finish();
   }
   void fail(const std::string& description) {
-    if (auto o = owner.lock()) o->didFailLoad(*this, description);
+    if (auto o = owner.lock()) o->onPageFailed(*this, description);
   }
   // The user's close button.
   void close() {
     visible = false;
     closed = true;
-    if (auto d = delegate.lock()) d->windowWillClose(*this);
+    if (auto d = delegate.lock()) d->onClose(*this);
   }
 
   std::weak_ptr<BrowserWindowOwner> owner;
@@ -67,20 +67,20 @@ class FakeBrowserWindow final : public BrowserWindow {
   bool closed = false;
   int shows = 0;
   int hides = 0;
-  std::optional<std::string> url;
+  std::optional<std::string> address;
   std::vector<std::string> loads;
 };
 
 class FakeBrowserWindows final : public BrowserWindows {
  public:
-  BrowserWindowLoad loadNibNamed(const std::string& name,
-                                 std::weak_ptr<BrowserWindowOwner> owner) override {
+  BrowserWindowLoad open(const std::string& name,
+                         std::weak_ptr<BrowserWindowOwner> owner) override {
     names.push_back(name);
     if (failure) return {nullptr, *failure};
     auto window = std::make_shared<FakeBrowserWindow>();
     window->owner = owner;
     windows.push_back(window);
-    if (auto o = owner.lock()) o->awakeFromNib(window);
+    if (auto o = owner.lock()) o->onLoaded(window);
     return {window, {}};
   }
 

@@ -34,7 +34,7 @@ std::string bridgePath() {
 PluginHost::PluginHost(const std::string& path)
     : plugin_(dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) {
   if (plugin_ == nullptr) throw std::runtime_error(dlerror());
-  bind(plugin_, unitySendMessage, "UnitySendMessage");
+  bind(plugin_, queueHostMessage, "UnitySendMessage");
   bind(plugin_, pump, "_parlevoPump");
   bind(plugin_, facebookInit, "_facebookInit");
   bind(plugin_, facebookLogin, "_facebookLogin");

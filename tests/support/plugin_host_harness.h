@@ -24,7 +24,7 @@ class PluginHost {
   PluginHost(const PluginHost&) = delete;
   PluginHost& operator=(const PluginHost&) = delete;
 
-  decltype(&UnitySendMessage) unitySendMessage = nullptr;
+  decltype(&UnitySendMessage) queueHostMessage = nullptr;
   decltype(&_parlevoPump) pump = nullptr;
   decltype(&_facebookInit) facebookInit = nullptr;
   decltype(&_facebookLogin) facebookLogin = nullptr;

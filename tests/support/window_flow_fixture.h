@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "fake_platform.h"
-#include "plugin/open_windows.h"
+#include "web/open_windows.h"
 
 namespace parlevo::testing {
 

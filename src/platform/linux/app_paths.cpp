@@ -83,4 +83,8 @@ std::string dataDirectory() {
       applicationName());
 }
 
+std::string extraTrustFile() {
+  return environmentValue("PARLEVO_EXTRA_CA_FILE").value_or("");
+}
+
 }  // namespace parlevo

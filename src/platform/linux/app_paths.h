@@ -15,6 +15,9 @@ std::string applicationName();
 std::string configDirectory();
 // $XDG_DATA_HOME/<app>, with the standard fallback.
 std::string dataDirectory();
+// The PEM file of trust anchors beside the system's that PARLEVO_EXTRA_CA_FILE names;
+// empty for none.
+std::string extraTrustFile();
 
 // The rules behind the calls above, on given inputs.
 std::string applicationNameFor(const std::string& executablePath,

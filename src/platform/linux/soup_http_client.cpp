@@ -1,5 +1,5 @@
 // Implements HttpClient on libsoup 3 with the system's TLS trust, extended by the
-// extra anchors of the host settings through "accept-certificate". Each asynchronous
+// extra anchors that PARLEVO_EXTRA_CA_FILE names through "accept-certificate". Each asynchronous
 // exchange runs libsoup's blocking calls on a thread of its own: libsoup's
 // asynchronous path moves a request body 8 KiB per turn of the main context, which
 // made a 20 MiB upload take twice as long as curl. Answers are streamed to the
@@ -12,10 +12,10 @@
 #include <thread>
 #include <utility>
 
+#include "platform/linux/app_paths.h"
 #include "platform/linux/glib_deadline.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
-#include "plugin/host_settings.h"
 #include "support/log_line.h"
 
 namespace parlevo {
@@ -198,7 +198,7 @@ SoupHttpClient::~SoupHttpClient() {
 }
 
 std::shared_ptr<const ExtraTrust> SoupHttpClient::extraTrust() {
-  std::string file = hostSettings().extraCaFile.value_or("");
+  std::string file = extraTrustFile();
   std::lock_guard lock(trustMutex_);
   if (!trust_ || file != trustFile_) {
     trust_ = std::make_shared<const ExtraTrust>(file);

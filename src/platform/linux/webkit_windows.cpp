@@ -66,7 +66,7 @@ WebKitBackend* WebKitWindows::backend() {
     WebKitHost host;
     host.log = writeModuleLine;
     host.dataDirectory = dataDirectory_.value_or(appendPathComponent(dataDirectory(), "webkit"));
-    host.extraCaFile = platform().environment->get("PARLEVO_EXTRA_CA_FILE").value_or("");
+    host.extraCaFile = extraTrustFile();
     backend_ = open(&host, &reason);
   }
   if (backend_ == nullptr) {
@@ -76,11 +76,11 @@ WebKitBackend* WebKitWindows::backend() {
   return backend_;
 }
 
-BrowserWindowLoad WebKitWindows::loadNibNamed(const std::string& name,
-                                              std::weak_ptr<BrowserWindowOwner> owner) {
+BrowserWindowLoad WebKitWindows::open(const std::string& name,
+                                      std::weak_ptr<BrowserWindowOwner> owner) {
   WebKitBackend* windows = backend();
   if (windows == nullptr) return {nullptr, *failure_};
-  BrowserWindowLoad load = windows->loadNibNamed(name, std::move(owner));
+  BrowserWindowLoad load = windows->open(name, std::move(owner));
   if (load.window == nullptr) logLine("web window resource could not be loaded");
   return load;
 }

@@ -22,8 +22,7 @@ class WebKitWindows final : public BrowserWindows, public CookieStore {
   // For tests: an explicit module file and data folder.
   WebKitWindows(std::string modulePath, std::string dataDirectory);
 
-  BrowserWindowLoad loadNibNamed(const std::string& name,
-                                 std::weak_ptr<BrowserWindowOwner> owner) override;
+  BrowserWindowLoad open(const std::string& name, std::weak_ptr<BrowserWindowOwner> owner) override;
   void deleteAllCookies() override;
   void deleteCookiesForURL(const std::string& url) override;
 

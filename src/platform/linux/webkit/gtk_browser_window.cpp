@@ -73,7 +73,7 @@ void GtkBrowserWindow::setDelegate(std::weak_ptr<BrowserWindowDelegate> delegate
   delegate_ = std::move(delegate);
 }
 
-void GtkBrowserWindow::setFloatingLevel() {
+void GtkBrowserWindow::setFloating() {
   if (!gtk_widget_get_realized(GTK_WIDGET(window_))) {
     gtk_window_set_type_hint(window_, GDK_WINDOW_TYPE_HINT_UTILITY);
   }
@@ -104,12 +104,12 @@ void GtkBrowserWindow::setFrame(const Rect& frame, bool, bool) {
   gtk_window_move(window_, toPixels(frame.x), toPixels(screenBottom() - frame.y - frame.height));
 }
 
-void GtkBrowserWindow::makeKeyAndOrderFront() {
+void GtkBrowserWindow::show() {
   gtk_widget_show(GTK_WIDGET(window_));
   gtk_window_present(window_);
 }
 
-void GtkBrowserWindow::orderOut() {
+void GtkBrowserWindow::hide() {
   gtk_widget_hide(GTK_WIDGET(window_));
 }
 
@@ -117,14 +117,10 @@ bool GtkBrowserWindow::isVisible() const {
   return gtk_widget_get_visible(GTK_WIDGET(window_));
 }
 
-std::optional<std::string> GtkBrowserWindow::mainFrameURL() const {
+std::optional<std::string> GtkBrowserWindow::url() const {
   const char* uri = webkit_web_view_get_uri(view_);
   if (uri == nullptr) return std::nullopt;
   return std::string(uri);
-}
-
-void GtkBrowserWindow::setMainFrameURL(const std::string& url) {
-  load(url);
 }
 
 void GtkBrowserWindow::load(const std::string& url) {
@@ -163,7 +159,7 @@ void GtkBrowserWindow::settle() {
     load(cancelled);
     return;
   }
-  if (auto owner = owner_.lock()) owner->didFailLoad(*this, "The page stopped loading");
+  if (auto owner = owner_.lock()) owner->onPageFailed(*this, "The page stopped loading");
 }
 
 // Each handler below may see `self` destroyed by the callback it makes, so it makes
@@ -180,12 +176,12 @@ void GtkBrowserWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
     case WEBKIT_LOAD_COMMITTED:
       self->retriedURL_.clear();
       self->reloadedURL_.clear();
-      if (auto owner = self->owner_.lock()) owner->didCommitLoad(*self);
+      if (auto owner = self->owner_.lock()) owner->onPageCommitted(*self);
       return;
     case WEBKIT_LOAD_FINISHED:
       if (!self->retryURL_.empty() || !self->cancelledURL_.empty()) self->settleLater();
       if (std::exchange(self->suppressFinish_, false)) return;
-      if (auto owner = self->owner_.lock()) owner->didFinishLoad(*self);
+      if (auto owner = self->owner_.lock()) owner->onPageFinished(*self);
       return;
     case WEBKIT_LOAD_REDIRECTED:
       return;
@@ -199,7 +195,7 @@ gboolean GtkBrowserWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* 
   if (isCancellation(error)) {
     self->cancelledURL_ = uri != nullptr ? uri : "";
   } else if (auto owner = self->owner_.lock()) {
-    owner->didFailLoad(*self, error->message);
+    owner->onPageFailed(*self, error->message);
   }
   return TRUE;  // no error page
 }
@@ -238,7 +234,7 @@ gboolean GtkBrowserWindow::onTlsErrors(WebKitWebView* view, gchar* uri,
 gboolean GtkBrowserWindow::onDelete(GtkWidget* widget, GdkEvent*, gpointer data) {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   gtk_widget_hide(widget);
-  if (auto delegate = self->delegate_.lock()) delegate->windowWillClose(*self);
+  if (auto delegate = self->delegate_.lock()) delegate->onClose(*self);
   return TRUE;  // keep the window: hiding is closing here
 }
 
@@ -249,7 +245,7 @@ void GtkBrowserWindow::onWebProcessTerminated(WebKitWebView*,
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   self->log_("web page process ended unexpectedly");
   // The page is gone and will not finish: a flow waiting for it must not wait forever.
-  if (auto owner = self->owner_.lock()) owner->didFailLoad(*self, "The web page process ended");
+  if (auto owner = self->owner_.lock()) owner->onPageFailed(*self, "The web page process ended");
 }
 
 }  // namespace parlevo

@@ -29,14 +29,14 @@ class GtkBrowserWindow final : public BrowserWindow {
 
   void setTitle(const std::string& title) override;
   void setDelegate(std::weak_ptr<BrowserWindowDelegate> delegate) override;
-  void setFloatingLevel() override;
+  void setFloating() override;
   Rect frame() const override;
   void setFrame(const Rect& frame, bool display, bool animate) override;
-  void makeKeyAndOrderFront() override;
-  void orderOut() override;
+  void show() override;
+  void hide() override;
   bool isVisible() const override;
-  std::optional<std::string> mainFrameURL() const override;
-  void setMainFrameURL(const std::string& url) override;
+  std::optional<std::string> url() const override;
+  void load(const std::string& url) override;
 
  private:
   static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
@@ -54,7 +54,6 @@ class GtkBrowserWindow final : public BrowserWindow {
   void settleLater();
   static gboolean onSettle(gpointer self);
   void settle();
-  void load(const std::string& url);
   // The lower edge of the primary monitor in GTK's top-down coordinates.
   double screenBottom() const;
 

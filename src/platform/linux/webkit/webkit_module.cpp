@@ -40,12 +40,12 @@ class GtkWebKitBackend final : public WebKitBackend {
         trust_(host.extraCaFile),
         cookies_(session_) {}
 
-  BrowserWindowLoad loadNibNamed(const std::string& name,
-                                 std::weak_ptr<BrowserWindowOwner> owner) override {
+  BrowserWindowLoad open(const std::string& name,
+                         std::weak_ptr<BrowserWindowOwner> owner) override {
     LoadedResource resource = loadBrowserResource(name, session_);
     if (resource.window == nullptr) return {nullptr, "the window resource is missing"};
     auto window = std::make_shared<GtkBrowserWindow>(resource, owner, trust_, host_.log);
-    if (auto o = owner.lock()) o->awakeFromNib(window);
+    if (auto o = owner.lock()) o->onLoaded(window);
     return {window, {}};
   }
 

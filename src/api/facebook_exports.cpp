@@ -1,0 +1,36 @@
+#include "api/exported_call.h"
+#include "facebook/facebook_manager.h"
+#include "facebook/permission_text.h"
+#include "parlevo/parlevo.h"
+#include "support/json_text.h"
+
+using parlevo::FacebookManager;
+
+void _facebookInit(const char* appId) {
+  parlevo::exportedCall("_facebookInit", [&] {
+    FacebookManager::sharedManager().setAppId(parlevo::textArgument(appId));
+  });
+}
+
+void _facebookLogin(const char* permissions, int32_t forceRelogin) {
+  parlevo::exportedCall("_facebookLogin", [&] {
+    FacebookManager::sharedManager().loginWithPermissions(
+        parlevo::permissionList(parlevo::textArgument(permissions)),
+        parlevo::booleanArgument(forceRelogin));
+  });
+}
+
+char* _facebookGetAccessToken(void) {
+  return parlevo::exportedCall<char*>("_facebookGetAccessToken", nullptr, [] {
+    return parlevo::stringResult(FacebookManager::sharedManager().getAccessToken());
+  });
+}
+
+void _facebookShowDialog(const char* dialog, const char* redirectUrl, const char* params) {
+  parlevo::exportedCall("_facebookShowDialog", [&] {
+    std::optional<nlohmann::json> parameters =
+        parlevo::objectFromJsonString(parlevo::textArgument(params));
+    parlevo::FacebookManager::sharedManager().showDialog(
+        parlevo::textArgument(dialog), std::move(parameters), parlevo::textArgument(redirectUrl));
+  });
+}

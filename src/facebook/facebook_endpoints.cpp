@@ -1,0 +1,39 @@
+#include "facebook/facebook_endpoints.h"
+
+#include "host/host_settings.h"
+
+namespace parlevo::endpoints {
+
+std::string facebookAuthorize(const std::string& appId,
+                              const std::optional<std::string>& permissions) {
+  std::string url = "https://" + hostSettings().graphHost + "/oauth/authorize?client_id=" + appId +
+                    "&redirect_uri=" + facebookLoginSuccess();
+  if (permissions) url += "&scope=" + *permissions;
+  return url + "&type=user_agent&display=popup";
+}
+
+std::string facebookLoginSuccess() {
+  return "http://" + hostSettings().facebookWebHost + "/connect/login_success.html";
+}
+
+std::string facebookUiServer() {
+  return "http://" + hostSettings().facebookWebHost + "/connect/uiserver.php";
+}
+
+std::string facebookDialogBase() {
+  return "https://" + hostSettings().facebookWebHost + "/dialog/";
+}
+
+std::string facebookUsageReport() {
+  return "https://" + hostSettings().facebookWebHost + "/impression.php";
+}
+
+std::string facebookCookieHttp() {
+  return "http://" + hostSettings().facebookCookieDomain;
+}
+
+std::string facebookCookieHttps() {
+  return "https://" + hostSettings().facebookCookieDomain;
+}
+
+}  // namespace parlevo::endpoints

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace parlevo {
+
+// Every Facebook address, built from the host settings. Any thread.
+namespace endpoints {
+
+// The authorize page; without a permission text the scope pair is left out.
+std::string facebookAuthorize(const std::string& appId,
+                              const std::optional<std::string>& permissions);
+std::string facebookLoginSuccess();
+std::string facebookUiServer();
+std::string facebookDialogBase();  // ends in "/dialog/"
+std::string facebookUsageReport();
+std::string facebookCookieHttp();
+std::string facebookCookieHttps();
+
+}  // namespace endpoints
+}  // namespace parlevo

@@ -1,0 +1,113 @@
+#include <algorithm>
+#include <iterator>
+#include <memory>
+#include <string_view>
+#include <utility>
+
+#include "facebook/facebook_dialog_web_view_controller.h"
+#include "facebook/facebook_endpoints.h"
+#include "facebook/facebook_manager.h"
+#include "host/host_message.h"
+#include "support/log_line.h"
+#include "support/url_query.h"
+#include "support/utf8.h"
+#include "web/open_windows.h"
+
+namespace parlevo {
+
+namespace {
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// Decodes each %XX once; "+" stays "+", and a "%" without two hex digits stays as it
+// is. Absent when the decoded bytes are not UTF-8.
+std::optional<std::string> percentDecoded(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    int high = -1;
+    int low = -1;
+    if (text[i] == '%' && i + 2 < text.size()) {
+      high = hexDigit(text[i + 1]);
+      low = hexDigit(text[i + 2]);
+    }
+    if (high < 0 || low < 0) {
+      out += text[i];
+      continue;
+    }
+    out += static_cast<char>(high * 16 + low);
+    i += 2;
+  }
+  if (!isValidUtf8(out)) return std::nullopt;
+  return out;
+}
+
+// A text as it is; any other JSON value as its compact JSON text.
+std::string valueText(const nlohmann::json& value) {
+  if (value.is_string()) return value.get<std::string>();
+  return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+// The game's entries in the object's order with the written ones in place, then the
+// written keys the game did not give.
+QueryParameters dialogQuery(const nlohmann::json& params, const std::string& appId,
+                            const std::string& redirectUrl) {
+  std::string token = valueText(params.at("access_token"));
+  // A token whose escapes do not decode to UTF-8 goes out as the game gave it.
+  std::string decodedToken = percentDecoded(token).value_or(token);
+  const std::pair<std::string, std::string> written[] = {
+      {"display", "iframe"},
+      {"app_id", appId},
+      {"sdk", "2"},
+      {"redirect_uri", redirectUrl},
+      {"access_token", decodedToken},
+  };
+  QueryParameters query;
+  for (const auto& [key, value] : params.items()) {
+    auto replaced = std::find_if(std::begin(written), std::end(written),
+                                 [&key](const auto& entry) { return entry.first == key; });
+    query.emplace_back(key, replaced != std::end(written) ? replaced->second : valueText(value));
+  }
+  for (const auto& entry : written) {
+    if (!params.contains(entry.first)) query.push_back(entry);
+  }
+  return query;
+}
+
+}  // namespace
+
+void FacebookManager::showDialog(const std::optional<std::string>& dialog,
+                                 std::optional<nlohmann::json> params,
+                                 const std::optional<std::string>& redirectUrl) {
+  if (!params || !params->is_object() || !params->contains("access_token")) {
+    logLine("no access token included in parameters for show dialog. Aborting.");
+    return;
+  }
+  std::optional<std::string> app = appId();
+  if (!app) {
+    logLine("showDialog called before init. Aborting.");
+    return;
+  }
+  auto controller = std::make_shared<FacebookDialogWebViewController>();
+  controller->redirectUrl = redirectUrl.value_or("");
+  std::string url = generateURL(endpoints::facebookDialogBase() + dialog.value_or(""),
+                                dialogQuery(*params, *app, controller->redirectUrl));
+
+  BrowserWindowLoad load = OpenWindows::shared().open(controller);
+  if (!load.window) {
+    queueHostMessage("FacebookMac", "dialogFailed", load.error);
+    return;
+  }
+  Rect frame = load.window->frame();
+  frame.width = 650;
+  frame.height = 550;
+  load.window->setFrame(frame, true, false);
+  load.window->load(url);
+}
+
+}  // namespace parlevo

@@ -1,0 +1,64 @@
+// SharingManager's share class operations and the delegate the share services report to.
+#include <memory>
+
+#include "host/host_message.h"
+#include "platform/platform.h"
+#include "sharing/sharing_manager.h"
+#include "support/log_line.h"
+
+namespace parlevo {
+
+namespace {
+
+constexpr const char* kReceiver = "SharingMac";
+
+// One per share; it only carries what the outcome names.
+class ShareDelegate final : public ShareServiceDelegate {
+ public:
+  ShareDelegate(std::string serviceName, std::vector<ShareItem> items)
+      : serviceName_(std::move(serviceName)), items_(std::move(items)) {}
+  void didShareItems() override { SharingManager::sharingService(serviceName_, items_); }
+  void didFailToShareItems(const std::string& description) override {
+    SharingManager::sharingService(serviceName_, items_, description);
+  }
+
+ private:
+  std::string serviceName_;
+  std::vector<ShareItem> items_;
+};
+
+ShareServices* availableShareServices() {
+  ShareServices* shares = platform().shares;
+  if (shares == nullptr || !shares->isAvailable()) {
+    logLine("Not running on OS X 10.8 or later os sharing disabled");
+    return nullptr;
+  }
+  return shares;
+}
+
+}  // namespace
+
+bool SharingManager::canShareItems(const std::vector<ShareItem>& items,
+                                   const std::optional<std::string>& serviceName) {
+  ShareServices* shares = availableShareServices();
+  return shares != nullptr && serviceName && shares->canPerformWithItems(*serviceName, items);
+}
+
+void SharingManager::shareItems(const std::vector<ShareItem>& items,
+                                const std::optional<std::string>& serviceName) {
+  ShareServices* shares = availableShareServices();
+  if (shares == nullptr || !serviceName) return;
+  shares->performWithItems(*serviceName, items,
+                           std::make_shared<ShareDelegate>(*serviceName, items));
+}
+
+void SharingManager::sharingService(const std::string&, const std::vector<ShareItem>&) {
+  deliverHostMessage(kReceiver, "didShareItems", "");
+}
+
+void SharingManager::sharingService(const std::string&, const std::vector<ShareItem>&,
+                                    const std::string& errorDescription) {
+  deliverHostMessage(kReceiver, "didFailToShareItems", errorDescription.c_str());
+}
+
+}  // namespace parlevo

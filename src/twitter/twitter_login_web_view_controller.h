@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+
+#include "web/flow_window_controller.h"
+
+namespace parlevo {
+
+// Controls the Twitter login window: shown from the first commit, it watches every
+// finished page for the end of the request token's approval and reports it to
+// "TwitterMac" once ("loginFinished", "loginFailed" or "loginCanceled"), then lets
+// the window go. None of the Facebook login behaviour applies. Main thread only.
+class TwitterLoginWebViewController final : public FlowWindowController {
+ public:
+  TwitterLoginWebViewController()
+      : FlowWindowController({"Twitter", "TwitterMac", "loginFailed", "loginCanceled", ""}) {}
+
+  void onPageFinished(BrowserWindow& window) override;
+};
+
+}  // namespace parlevo
