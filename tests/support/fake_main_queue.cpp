@@ -6,8 +6,7 @@
 namespace parlevo::testing {
 
 void FakeMainQueue::post(std::function<void()> task) {
-  std::lock_guard lock(mutex_);
-  tasks_.push_back(std::move(task));
+  tasks_.post(std::move(task));
 }
 
 void FakeMainQueue::postAfter(std::chrono::milliseconds delay, std::function<void()> task) {
@@ -16,21 +15,7 @@ void FakeMainQueue::postAfter(std::chrono::milliseconds delay, std::function<voi
 
 size_t FakeMainQueue::runPending() {
   if (holds_ != 0) throw std::logic_error("main queue run while an exported call holds it");
-  size_t count;
-  {
-    std::lock_guard lock(mutex_);
-    count = tasks_.size();
-  }
-  for (size_t i = 0; i < count; ++i) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(mutex_);
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    task();
-  }
-  return count;
+  return tasks_.runQueued();
 }
 
 size_t FakeMainQueue::drain() {
@@ -56,7 +41,6 @@ void FakeMainQueue::advance(std::chrono::milliseconds by) {
 }
 
 size_t FakeMainQueue::pendingCount() {
-  std::lock_guard lock(mutex_);
   return tasks_.size();
 }
 

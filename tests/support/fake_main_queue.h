@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/main_queue.h"
+#include "support/task_fifo.h"
 
 namespace parlevo::testing {
 
@@ -37,8 +38,7 @@ class FakeMainQueue final : public MainQueue {
     std::function<void()> task;
   };
   std::thread::id mainThread_ = std::this_thread::get_id();
-  std::mutex mutex_;
-  std::deque<std::function<void()>> tasks_;
+  TaskFifo tasks_;
   std::vector<Delayed> delayed_;
   std::chrono::milliseconds now_{0};
   int holds_ = 0;

@@ -17,24 +17,23 @@ struct GlibMainQueue::Source {
 };
 
 GlibMainQueue::GlibMainQueue() {
-  static GSourceFuncs funcs = {
-      // prepare
-      [](GSource* source, gint* timeout) -> gboolean {
-        *timeout = -1;
-        auto* queue = reinterpret_cast<Source*>(source)->queue;
-        return queue->canRunTasks() && queue->hasTasks();
-      },
-      // check
-      [](GSource* source) -> gboolean {
-        auto* queue = reinterpret_cast<Source*>(source)->queue;
-        return queue->canRunTasks() && queue->hasTasks();
-      },
-      // dispatch
-      [](GSource* source, GSourceFunc, gpointer) -> gboolean {
-        reinterpret_cast<Source*>(source)->queue->runQueuedTasks();
-        return G_SOURCE_CONTINUE;
-      },
-      nullptr, nullptr, nullptr};
+  static GSourceFuncs funcs = {// prepare
+                               [](GSource* source, gint* timeout) -> gboolean {
+                                 *timeout = -1;
+                                 auto* queue = reinterpret_cast<Source*>(source)->queue;
+                                 return queue->canRunTasks() && !queue->tasks_.empty();
+                               },
+                               // check
+                               [](GSource* source) -> gboolean {
+                                 auto* queue = reinterpret_cast<Source*>(source)->queue;
+                                 return queue->canRunTasks() && !queue->tasks_.empty();
+                               },
+                               // dispatch
+                               [](GSource* source, GSourceFunc, gpointer) -> gboolean {
+                                 reinterpret_cast<Source*>(source)->queue->runQueuedTasks();
+                                 return G_SOURCE_CONTINUE;
+                               },
+                               nullptr, nullptr, nullptr};
   source_ = g_source_new(&funcs, sizeof(Source));
   reinterpret_cast<Source*>(source_)->queue = this;
   g_source_set_name(source_, "parlevo main queue");
@@ -47,10 +46,7 @@ GlibMainQueue::~GlibMainQueue() {
 }
 
 void GlibMainQueue::post(std::function<void()> task) {
-  {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-  }
+  tasks_.post(std::move(task));
   g_main_context_wakeup(nullptr);
 }
 
@@ -71,40 +67,25 @@ void GlibMainQueue::postAfter(std::chrono::milliseconds delay, std::function<voi
       });
 }
 
-bool GlibMainQueue::isMainThread() const { return syscall(SYS_gettid) == getpid(); }
+bool GlibMainQueue::isMainThread() const {
+  return syscall(SYS_gettid) == getpid();
+}
 
-void GlibMainQueue::hold() { ++holds_; }
+void GlibMainQueue::hold() {
+  ++holds_;
+}
 
-void GlibMainQueue::release() { --holds_; }
+void GlibMainQueue::release() {
+  --holds_;
+}
 
-bool GlibMainQueue::canRunTasks() const { return holds_ == 0 && !running_; }
-
-bool GlibMainQueue::hasTasks() {
-  std::lock_guard lock(mutex_);
-  return !tasks_.empty();
+bool GlibMainQueue::canRunTasks() const {
+  return holds_ == 0 && !running_;
 }
 
 void GlibMainQueue::runQueuedTasks() {
   running_ = true;
-  size_t count;
-  {
-    std::lock_guard lock(mutex_);
-    count = tasks_.size();
-  }
-  // Tasks posted by these tasks wait for the next turn.
-  for (size_t i = 0; i < count; ++i) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(mutex_);
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-    }
-    try {
-      task();
-    } catch (...) {
-      // A failing task must not stop the queue; there is no caller to tell.
-    }
-  }
+  tasks_.runQueued();
   running_ = false;
 }
 

@@ -3,11 +3,10 @@
 #include <glib.h>
 
 #include <atomic>
-#include <deque>
 #include <functional>
-#include <mutex>
 
 #include "platform/main_queue.h"
+#include "support/task_fifo.h"
 
 namespace parlevo {
 
@@ -32,11 +31,9 @@ class GlibMainQueue final : public MainQueue {
  private:
   struct Source;
   bool canRunTasks() const;
-  bool hasTasks();
   void runQueuedTasks();
 
-  std::mutex mutex_;
-  std::deque<std::function<void()>> tasks_;
+  TaskFifo tasks_;
   std::atomic<int> holds_{0};
   std::atomic<bool> running_{false};
   GSource* source_ = nullptr;
