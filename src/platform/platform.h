@@ -36,6 +36,16 @@ struct Platform {
   ShareServices* shares = nullptr;   // null where the system has no share services
 };
 
+// A Platform that points at the services of `services`, a back end's struct with one
+// member per service under the names above.
+template <typename Services>
+Platform platformOf(Services& services) {
+  return {&services.mainQueue,   &services.backgroundQueue, &services.log,   &services.modules,
+          &services.environment, &services.clock,           &services.files, &services.defaults,
+          &services.credentials, &services.cookies,         &services.http,  &services.windows,
+          &services.accounts,    &services.shares};
+}
+
 Platform& platform();
 // Main thread, before any other call into the core.
 void installPlatform(Platform* platform);

@@ -14,7 +14,8 @@ RecordedMessages& recorded() {
   static RecordedMessages* messages = [] {
     void* module = dlopen(PARLEVO_TEST_PLUGINS_DIR "/VossMonoBridgeMac.bundle", RTLD_NOW);
     if (module == nullptr) throw std::runtime_error("recording bridge module missing");
-    auto entry = reinterpret_cast<RecordedMessages* (*)()>(dlsym(module, "parlevoRecordedMessages"));
+    auto entry =
+        reinterpret_cast<RecordedMessages* (*)()>(dlsym(module, "parlevoRecordedMessages"));
     return entry();
   }();
   return *messages;
@@ -29,26 +30,16 @@ FakePlatform::FakePlatform() {
     environment.values[name] = "127.0.0.1:9";
   }
   environment.values["PARLEVO_FACEBOOK_COOKIE_DOMAIN"] = "127.0.0.1";
-  platform.mainQueue = &mainQueue;
-  platform.backgroundQueue = &backgroundQueue;
-  platform.log = &log;
-  platform.modules = &modules;
-  platform.environment = &environment;
-  platform.clock = &clock;
-  platform.files = &files;
-  platform.defaults = &defaults;
-  platform.credentials = &credentials;
-  platform.cookies = &cookies;
-  platform.http = &http;
-  platform.windows = &windows;
-  platform.accounts = &accounts;
-  platform.shares = &shares;
   recorded().clear();
   installPlatform(&platform);
 }
 
-FakePlatform::~FakePlatform() { installPlatform(nullptr); }
+FakePlatform::~FakePlatform() {
+  installPlatform(nullptr);
+}
 
-RecordedMessages FakePlatform::takeMessages() { return std::exchange(recorded(), {}); }
+RecordedMessages FakePlatform::takeMessages() {
+  return std::exchange(recorded(), {});
+}
 
 }  // namespace parlevo::testing

@@ -44,7 +44,7 @@ class FakePlatform {
   FakeBrowserWindows windows;
   FakeAccountStore accounts;
   FakeShareServices shares;
-  Platform platform;
+  Platform platform = platformOf(*this);
 };
 
 }  // namespace parlevo::testing

@@ -3,20 +3,6 @@
 namespace parlevo {
 
 LinuxPlatform::LinuxPlatform() {
-  platform.mainQueue = &mainQueue;
-  platform.backgroundQueue = &backgroundQueue;
-  platform.log = &log;
-  platform.modules = &modules;
-  platform.environment = &environment;
-  platform.clock = &clock;
-  platform.files = &files;
-  platform.defaults = &defaults;
-  platform.credentials = &credentials;
-  platform.http = &http;
-  platform.windows = &windows;
-  platform.cookies = &windows;
-  platform.accounts = &accounts;
-  platform.shares = &shares;
   installPlatform(&platform);
 }
 

@@ -4,8 +4,8 @@
 #include "platform/linux/file_defaults_store.h"
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/goa_account_store.h"
-#include "platform/linux/posix_files.h"
 #include "platform/linux/portal_share_services.h"
+#include "platform/linux/posix_files.h"
 #include "platform/linux/process_environment.h"
 #include "platform/linux/secret_credential_store.h"
 #include "platform/linux/soup_http_client.h"
@@ -32,10 +32,11 @@ struct LinuxPlatform {
   FileDefaultsStore defaults;
   SecretCredentialStore credentials;
   SoupHttpClient http;
-  WebKitWindows windows;  // windows and their cookies
+  WebKitWindows windows;
+  CookieStore& cookies = windows;  // the web views' own
   GoaAccountStore accounts;
   PortalShareServices shares;
-  Platform platform;
+  Platform platform = platformOf(*this);
 };
 
 LinuxPlatform& linuxPlatform();
