@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "facebook/persisted_token_keys.h"
 #include "parlevo/parlevo.h"
 #include "platform/linux/secret_credential_schema.h"
 
@@ -55,7 +56,8 @@ void seedToken() {
   GError* error = nullptr;
   if (!secret_password_store_sync(parlevo::credentialSchema(), SECRET_COLLECTION_DEFAULT,
                                   "benchmark token", kToken, nullptr, &error, "application",
-                                  kAppName, "name", "FBAStoreccessToken", nullptr)) {
+                                  kAppName, "name", parlevo::persisted_token_keys::kToken,
+                                  nullptr)) {
     std::string message = error ? error->message : "unknown error";
     g_clear_error(&error);
     throw std::runtime_error("cannot store the token in the keyring: " + message);
@@ -67,8 +69,8 @@ void seedToken() {
   chmod(folder.c_str(), 0700);
   auto expiry = std::chrono::system_clock::now() + std::chrono::hours(24 * 30);
   nlohmann::json defaults = {
-      {"FBStoreAccessPermissions", {{"type", "string"}, {"value", kPermissions}}},
-      {"FBStoreTokenExpiry",
+      {parlevo::persisted_token_keys::kPermissions, {{"type", "string"}, {"value", kPermissions}}},
+      {parlevo::persisted_token_keys::kExpiry,
        {{"type", "date"},
         {"nanoseconds",
          std::chrono::duration_cast<std::chrono::nanoseconds>(expiry.time_since_epoch())

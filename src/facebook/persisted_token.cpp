@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "facebook/persisted_token_keys.h"
 #include "platform/credential_store.h"
 #include "platform/defaults_store.h"
 #include "platform/platform.h"
@@ -16,27 +17,25 @@ namespace {
 
 // The token's key predates the others' pattern; older installations kept the text
 // under it in the defaults store.
-constexpr const char* kTokenKey = "FBAStoreccessToken";
-constexpr const char* kExpiryKey = "FBStoreTokenExpiry";
-constexpr const char* kPermissionsKey = "FBStoreAccessPermissions";
+using persisted_token_keys::kToken;
 
 void removeStoredEntries() {
-  platform().credentials->remove(kTokenKey);
+  platform().credentials->remove(kToken);
   DefaultsStore& defaults = *platform().defaults;
-  defaults.removeObjectForKey(kTokenKey);
-  defaults.removeObjectForKey(kExpiryKey);
-  defaults.removeObjectForKey(kPermissionsKey);
+  defaults.removeObjectForKey(kToken);
+  defaults.removeObjectForKey(persisted_token_keys::kExpiry);
+  defaults.removeObjectForKey(persisted_token_keys::kPermissions);
 }
 
 void writeDefaults(const FacebookAuthenticationToken& token) {
   DefaultsStore& defaults = *platform().defaults;
-  defaults.removeObjectForKey(kTokenKey);
+  defaults.removeObjectForKey(kToken);
   std::optional<DefaultsValue> expiry;
   if (token.expiry()) expiry = *token.expiry();
-  defaults.setObject(expiry, kExpiryKey);
+  defaults.setObject(expiry, persisted_token_keys::kExpiry);
   std::optional<DefaultsValue> permissions;
   if (token.permissions()) permissions = *token.permissions();
-  defaults.setObject(permissions, kPermissionsKey);
+  defaults.setObject(permissions, persisted_token_keys::kPermissions);
 }
 
 bool sameToken(const std::optional<FacebookAuthenticationToken>& a,
@@ -66,7 +65,7 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
     std::string text = token.authenticationToken();
     writing = std::move(token);
     platform().credentials->storeAsync(
-        kTokenKey, std::move(text),
+        kToken, std::move(text),
         [self = shared_from_this()](bool stored) { self->finished(stored); });
   }
 
@@ -87,7 +86,7 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
   void settle(bool stored, FacebookAuthenticationToken written) {
     if (removedWhileWriting) {
       // The item may have landed after the removal.
-      if (stored) platform().credentials->remove(kTokenKey);
+      if (stored) platform().credentials->remove(kToken);
       return;
     }
     if (!stored) {
@@ -125,16 +124,17 @@ std::optional<FacebookAuthenticationToken> PersistedToken::read() {
   if (state.writing) return state.keptForThisRun;
   state.lastStored.reset();
   DefaultsStore& defaults = *platform().defaults;
-  std::optional<std::string> text = platform().credentials->lookup(kTokenKey);
+  std::optional<std::string> text = platform().credentials->lookup(kToken);
   // A text from the older defaults entry must be written again, into the right store.
   bool storedAsWritten = text.has_value();
-  if (!text) text = defaults.stringForKey(kTokenKey);
-  std::optional<std::string> permissions = defaults.stringForKey(kPermissionsKey);
+  if (!text) text = defaults.stringForKey(kToken);
+  std::optional<std::string> permissions =
+      defaults.stringForKey(persisted_token_keys::kPermissions);
   if (!text || !permissions) return state.keptForThisRun;
   FacebookAuthenticationToken token(std::move(*text), 0, std::move(permissions));
   // The stored moment comes back as it was. An entry that is not a date is never
   // written by us: treat the token as expired rather than as never expiring.
-  if (auto expiry = defaults.objectForKey(kExpiryKey)) {
+  if (auto expiry = defaults.objectForKey(persisted_token_keys::kExpiry)) {
     if (auto* moment = std::get_if<std::chrono::system_clock::time_point>(&*expiry)) {
       token.setExpiry(*moment);
     } else {

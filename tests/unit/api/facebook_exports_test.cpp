@@ -2,14 +2,15 @@
 
 #include <cstdlib>
 
+#include "facebook/persisted_token_keys.h"
 #include "fake_platform.h"
 #include "parlevo/parlevo.h"
 
 namespace parlevo {
 namespace {
 
-constexpr const char* kTokenKey = "FBAStoreccessToken";
-constexpr const char* kPermissionsKey = "FBStoreAccessPermissions";
+constexpr const char* kTokenKey = persisted_token_keys::kToken;
+constexpr const char* kPermissionsKey = persisted_token_keys::kPermissions;
 
 // Through the process-wide manager, as a host calls it: every test initialises first.
 class FacebookExports : public ::testing::Test {

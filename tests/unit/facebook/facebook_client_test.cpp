@@ -4,6 +4,7 @@
 
 #include "facebook/facebook.h"
 #include "facebook/facebook_endpoints.h"
+#include "facebook/persisted_token_keys.h"
 #include "fake_platform.h"
 
 namespace parlevo {
@@ -12,9 +13,9 @@ namespace {
 using namespace std::chrono_literals;
 using TimePoint = std::chrono::system_clock::time_point;
 
-constexpr const char* kTokenKey = "FBAStoreccessToken";
-constexpr const char* kExpiryKey = "FBStoreTokenExpiry";
-constexpr const char* kPermissionsKey = "FBStoreAccessPermissions";
+constexpr const char* kTokenKey = persisted_token_keys::kToken;
+constexpr const char* kExpiryKey = persisted_token_keys::kExpiry;
+constexpr const char* kPermissionsKey = persisted_token_keys::kPermissions;
 
 class RecordingDelegate final : public FacebookDelegate {
  public:

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "facebook/facebook_endpoints.h"
+#include "facebook/persisted_token_keys.h"
 #include "fake_platform.h"
 
 namespace parlevo {
@@ -14,8 +15,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::RecordedMessages;
 
-constexpr const char* kTokenKey = "FBAStoreccessToken";
-constexpr const char* kPermissionsKey = "FBStoreAccessPermissions";
+constexpr const char* kTokenKey = persisted_token_keys::kToken;
+constexpr const char* kPermissionsKey = persisted_token_keys::kPermissions;
 
 std::string success(const std::string& fragment) {
   return endpoints::facebookLoginSuccess() + "#" + fragment;

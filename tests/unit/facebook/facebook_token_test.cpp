@@ -7,6 +7,7 @@
 
 #include "facebook/facebook_authentication_token.h"
 #include "facebook/persisted_token.h"
+#include "facebook/persisted_token_keys.h"
 #include "fake_platform.h"
 
 namespace parlevo {
@@ -15,11 +16,18 @@ namespace {
 using namespace std::chrono_literals;
 using TimePoint = std::chrono::system_clock::time_point;
 
-constexpr const char* kTokenKey = "FBAStoreccessToken";
-constexpr const char* kExpiryKey = "FBStoreTokenExpiry";
-constexpr const char* kPermissionsKey = "FBStoreAccessPermissions";
+constexpr const char* kTokenKey = persisted_token_keys::kToken;
+constexpr const char* kExpiryKey = persisted_token_keys::kExpiry;
+constexpr const char* kPermissionsKey = persisted_token_keys::kPermissions;
 constexpr const char* kUnavailableLine =
     "could not keep the access token in the credential store; it is kept for this run only";
+
+// Stored by earlier versions: a rename would lose every user's login.
+TEST(PersistedTokenKeys, AreTheNamesEarlierVersionsWrote) {
+  EXPECT_STREQ(kTokenKey, "FBAStoreccessToken");
+  EXPECT_STREQ(kExpiryKey, "FBStoreTokenExpiry");
+  EXPECT_STREQ(kPermissionsKey, "FBStoreAccessPermissions");
+}
 
 class TokenTest : public ::testing::Test {
  protected:
