@@ -3,13 +3,16 @@
 #include <optional>
 #include <utility>
 
+#include "host/message_names.h"
+
 namespace parlevo {
 
 void FacebookDialogWebViewController::onPageFinished(BrowserWindow& window) {
   if (reported() || redirectUrl.empty()) return;
   // Sub-frames too: the main frame's address is what counts.
   std::optional<std::string> url = window.url();
-  if (url && url->starts_with(redirectUrl)) report("dialogFinishedWithUrl", std::move(*url));
+  if (url && url->starts_with(redirectUrl))
+    report(messages::facebook::kDialogFinishedWithUrl, std::move(*url));
 }
 
 }  // namespace parlevo

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/message_names.h"
 #include "web/flow_window_controller.h"
 
 namespace parlevo {
@@ -13,8 +14,9 @@ namespace parlevo {
 class FacebookDialogWebViewController final : public FlowWindowController {
  public:
   FacebookDialogWebViewController()
-      : FlowWindowController(
-            {"Facebook", "FacebookMac", "dialogFailed", "dialogFailed", "canceled"}) {}
+      : FlowWindowController({"Facebook", messages::facebook::kReceiver,
+                              messages::facebook::kDialogFailed, messages::facebook::kDialogFailed,
+                              "canceled"}) {}
 
   void onPageFinished(BrowserWindow& window) override;
 

@@ -4,6 +4,7 @@
 
 #include "facebook/usage_report.h"
 #include "host/host_message.h"
+#include "host/message_names.h"
 #include "platform/cookie_store.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
@@ -12,7 +13,7 @@
 namespace parlevo {
 
 namespace {
-constexpr const char* kReceiver = "FacebookMac";
+using messages::facebook::kReceiver;
 constexpr std::chrono::seconds kUsageReportDelay{10};
 }  // namespace
 
@@ -55,9 +56,9 @@ std::optional<std::string> FacebookManager::getAccessToken() const {
 
 void FacebookManager::tokenResult(const TokenResult& result) {
   if (result.valid) {
-    queueHostMessage(kReceiver, "didReceiveAccessToken", getAccessToken());
+    queueHostMessage(kReceiver, messages::facebook::kDidReceiveAccessToken, getAccessToken());
   } else {
-    queueHostMessage(kReceiver, "didFailWithError", result.error);
+    queueHostMessage(kReceiver, messages::facebook::kDidFailWithError, result.error);
   }
 }
 

@@ -8,6 +8,7 @@
 #include "facebook/facebook_endpoints.h"
 #include "facebook/facebook_manager.h"
 #include "host/host_message.h"
+#include "host/message_names.h"
 #include "support/log_line.h"
 #include "support/url_query.h"
 #include "support/utf8.h"
@@ -100,7 +101,7 @@ void FacebookManager::showDialog(const std::optional<std::string>& dialog,
 
   BrowserWindowLoad load = OpenWindows::shared().open(controller);
   if (!load.window) {
-    queueHostMessage("FacebookMac", "dialogFailed", load.error);
+    queueHostMessage(messages::facebook::kReceiver, messages::facebook::kDialogFailed, load.error);
     return;
   }
   Rect frame = load.window->frame();

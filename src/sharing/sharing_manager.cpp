@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "host/host_message.h"
+#include "host/message_names.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
 #include "sharing/signed_request.h"
@@ -13,10 +14,10 @@ namespace parlevo {
 
 namespace {
 
-constexpr const char* kReceiver = "SharingMac";
+using messages::sharing::kReceiver;
 
 void requestFailed(std::string description) {
-  queueHostMessage(kReceiver, "requestFailedWithError", std::move(description));
+  queueHostMessage(kReceiver, messages::sharing::kRequestFailed, std::move(description));
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ void SharingManager::accessCompleted(const std::string& accountType, AccountAcce
   if (!access.granted) {
     logLine("error authorizing accounts: %@",
             {logValue(access.error ? std::optional(access.error->fullDescription) : std::nullopt)});
-    queueHostMessage(kReceiver, "accessDeniedToAccounts",
+    queueHostMessage(kReceiver, messages::sharing::kAccessDenied,
                      access.error ? access.error->localizedDescription : "unknown error");
     return;
   }
@@ -59,8 +60,7 @@ void SharingManager::accessCompleted(const std::string& accountType, AccountAcce
     std::lock_guard lock(mutex_);
     accountsDictionary_[accountType] = std::move(access.accounts);
   }
-  queueHostMessage(kReceiver, "accessGrantedForAccountsWithUsernames",
-                   JSONStringFromObject(usernames));
+  queueHostMessage(kReceiver, messages::sharing::kAccessGranted, JSONStringFromObject(usernames));
 }
 
 std::string SharingManager::serviceTypeForAccountType(const std::string& accountType) {

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "host/host_message.h"
+#include "host/message_names.h"
 #include "platform/platform.h"
 #include "sharing/sharing_manager.h"
 #include "support/log_line.h"
@@ -10,7 +11,7 @@ namespace parlevo {
 
 namespace {
 
-constexpr const char* kReceiver = "SharingMac";
+using messages::sharing::kReceiver;
 
 // One per share; it only carries what the outcome names.
 class ShareDelegate final : public ShareServiceDelegate {
@@ -53,12 +54,12 @@ void SharingManager::shareItems(const std::vector<ShareItem>& items,
 }
 
 void SharingManager::sharingService(const std::string&, const std::vector<ShareItem>&) {
-  deliverHostMessage(kReceiver, "didShareItems", "");
+  deliverHostMessage(kReceiver, messages::sharing::kDidShareItems, "");
 }
 
 void SharingManager::sharingService(const std::string&, const std::vector<ShareItem>&,
                                     const std::string& errorDescription) {
-  deliverHostMessage(kReceiver, "didFailToShareItems", errorDescription.c_str());
+  deliverHostMessage(kReceiver, messages::sharing::kDidFailToShareItems, errorDescription.c_str());
 }
 
 }  // namespace parlevo

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/host_message.h"
+#include "host/message_names.h"
 #include "platform/platform.h"
 #include "support/url_query.h"
 #include "support/utf8.h"
@@ -12,7 +13,7 @@ namespace parlevo {
 
 namespace {
 
-constexpr const char* kReceiver = "SharingMac";
+using messages::sharing::kReceiver;
 
 std::string formText(const nlohmann::json& value) {
   return value.is_string() ? value.get<std::string>() : value.dump();
@@ -39,7 +40,7 @@ std::string withQuery(const std::string& url, const std::string& query) {
 }
 
 void reportFailure(const std::string& description) {
-  queueHostMessage(kReceiver, "requestFailedWithError", description);
+  queueHostMessage(kReceiver, messages::sharing::kRequestFailed, description);
 }
 
 // Collects the answer and reports once: the body when the exchange finished, whatever
@@ -52,7 +53,7 @@ class SignedRequestConnection final : public HttpConnectionDelegate {
     if (std::exchange(reported_, true)) return;
     std::optional<std::string> param;
     if (isValidUtf8(body_)) param = std::move(body_);
-    queueHostMessage(kReceiver, "requestSucceeded", std::move(param));
+    queueHostMessage(kReceiver, messages::sharing::kRequestSucceeded, std::move(param));
   }
   void didFailWithError(const std::string& description) override {
     if (!std::exchange(reported_, true)) reportFailure(description);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/host_message.h"
+#include "host/message_names.h"
 #include "platform/files.h"
 #include "platform/platform.h"
 #include "support/utf8.h"
@@ -72,12 +73,13 @@ void StatusUpload::didFinishLoading() {
   std::string body = std::exchange(payload_, {});
   std::optional<std::string> text;
   if (isValidUtf8(body)) text = std::move(body);
-  queueHostMessage("TwitterMac", "postImageSucceeded", std::move(text));
+  queueHostMessage(messages::twitter::kReceiver, messages::twitter::kPostImageSucceeded,
+                   std::move(text));
 }
 
 void StatusUpload::didFailWithError(const std::string& description) {
   payload_.clear();
-  queueHostMessage("TwitterMac", "postImageFailed", description);
+  queueHostMessage(messages::twitter::kReceiver, messages::twitter::kPostImageFailed, description);
 }
 
 }  // namespace parlevo

@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "host/message_names.h"
 #include "twitter/twitter_endpoints.h"
 
 namespace parlevo {
@@ -11,7 +12,7 @@ void TwitterIntentWebViewController::onPageFinished(BrowserWindow& window) {
   if (reported()) return;
   std::optional<std::string> url = window.url();
   if (url && url->starts_with(endpoints::twitterIntentCompletePrefix())) {
-    report("webIntentFinished", "");
+    report(messages::twitter::kWebIntentFinished, "");
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/message_names.h"
 #include "web/flow_window_controller.h"
 
 namespace parlevo {
@@ -13,8 +14,9 @@ namespace parlevo {
 class TwitterIntentWebViewController final : public FlowWindowController {
  public:
   TwitterIntentWebViewController()
-      : FlowWindowController(
-            {"Twitter", "TwitterMac", "webIntentCanceled", "webIntentCanceled", ""}) {}
+      : FlowWindowController({"Twitter", messages::twitter::kReceiver,
+                              messages::twitter::kWebIntentCanceled,
+                              messages::twitter::kWebIntentCanceled, ""}) {}
 
   void onPageFinished(BrowserWindow& window) override;
 };

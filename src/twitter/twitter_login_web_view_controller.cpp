@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "host/host_settings.h"
+#include "host/message_names.h"
 #include "support/log_line.h"
 
 namespace parlevo {
@@ -25,10 +26,10 @@ void TwitterLoginWebViewController::onPageFinished(BrowserWindow& window) {
   if (url->find(hostSettings().twitterApiHost) != std::string::npos) return;
   if (url->find("denied=") != std::string::npos) {
     logLine("login failed");
-    report("loginFailed", "");
+    report(messages::twitter::kLoginFailed, "");
   } else if (url->find("oauth_token=") != std::string::npos) {
     logLine("login completed with url: %@", {logValue(withoutQuery(*url))});
-    report("loginFinished", std::move(*url));
+    report(messages::twitter::kLoginFinished, std::move(*url));
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "host/message_names.h"
 #include "web/flow_window_controller.h"
 
 namespace parlevo {
@@ -13,7 +14,9 @@ namespace parlevo {
 class TwitterLoginWebViewController final : public FlowWindowController {
  public:
   TwitterLoginWebViewController()
-      : FlowWindowController({"Twitter", "TwitterMac", "loginFailed", "loginCanceled", ""}) {}
+      : FlowWindowController({"Twitter", messages::twitter::kReceiver,
+                              messages::twitter::kLoginFailed, messages::twitter::kLoginCanceled,
+                              ""}) {}
 
   void onPageFinished(BrowserWindow& window) override;
 };

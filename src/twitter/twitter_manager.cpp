@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "host/host_message.h"
+#include "host/message_names.h"
 #include "platform/http_client.h"
 #include "platform/platform.h"
 #include "support/url_query.h"
@@ -22,7 +23,7 @@ void openWindow(const std::shared_ptr<BrowserWindowOwner>& controller, double wi
                 const std::string& url, const char* failureMethod) {
   BrowserWindowLoad load = OpenWindows::shared().open(controller);
   if (!load.window) {
-    queueHostMessage("TwitterMac", failureMethod, load.error);
+    queueHostMessage(messages::twitter::kReceiver, failureMethod, load.error);
     return;
   }
   Rect frame = load.window->frame();
@@ -41,7 +42,8 @@ TwitterManager& TwitterManager::sharedManager() {
 
 void TwitterManager::loginWithRequestToken(const std::optional<std::string>& requestToken) {
   openWindow(std::make_shared<TwitterLoginWebViewController>(), 650, 450,
-             endpoints::twitterAuthorize(requestToken.value_or("")), "loginFailed");
+             endpoints::twitterAuthorize(requestToken.value_or("")),
+             messages::twitter::kLoginFailed);
 }
 
 void TwitterManager::showTwitterWebIntent(const std::optional<std::string>& text,
@@ -51,7 +53,7 @@ void TwitterManager::showTwitterWebIntent(const std::optional<std::string>& text
   if (text) address += "text=" + urlEncodeValue(*text);
   if (url) address += (text ? "&url=" : "url=") + urlEncodeValue(*url);
   openWindow(std::make_shared<TwitterIntentWebViewController>(), 550, 420, address,
-             "webIntentCanceled");
+             messages::twitter::kWebIntentCanceled);
 }
 
 void TwitterManager::postStatusUpdate(const std::optional<std::string>& status,
