@@ -7,12 +7,9 @@
 #include "facebook/facebook_dialog_web_view_controller.h"
 #include "facebook/facebook_endpoints.h"
 #include "facebook/facebook_manager.h"
-#include "host/host_message.h"
-#include "host/message_names.h"
 #include "support/log_line.h"
 #include "support/url_query.h"
 #include "support/utf8.h"
-#include "web/open_windows.h"
 
 namespace parlevo {
 
@@ -98,17 +95,7 @@ void FacebookManager::showDialog(const std::optional<std::string>& dialog,
   controller->redirectUrl = redirectUrl.value_or("");
   std::string url = generateURL(endpoints::facebookDialogBase() + dialog.value_or(""),
                                 dialogQuery(*params, *app, controller->redirectUrl));
-
-  BrowserWindowLoad load = OpenWindows::shared().open(controller);
-  if (!load.window) {
-    queueHostMessage(messages::facebook::kReceiver, messages::facebook::kDialogFailed, load.error);
-    return;
-  }
-  Rect frame = load.window->frame();
-  frame.width = 650;
-  frame.height = 550;
-  load.window->setFrame(frame, true, false);
-  load.window->load(url);
+  controller->open(650, 550, false, url);
 }
 
 }  // namespace parlevo

@@ -7,6 +7,20 @@
 
 namespace parlevo {
 
+void FlowWindowController::open(double width, double height, bool animate, const std::string& url) {
+  BrowserWindowLoad load = OpenWindows::shared().open(shared_from_this());
+  if (!load.window) {
+    reported_ = true;
+    queueHostMessage(reports_.receiver, reports_.failed, load.error);
+    return;
+  }
+  Rect frame = load.window->frame();
+  frame.width = width;
+  frame.height = height;
+  load.window->setFrame(frame, true, animate);
+  load.window->load(url);
+}
+
 void FlowWindowController::onPageCommitted(BrowserWindow&) {
   if (reported_) return;
   shown_ = true;

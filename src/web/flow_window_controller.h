@@ -12,6 +12,11 @@ namespace parlevo {
 // the cancel. Which finished page ends the flow is the subclass's. Main thread only.
 class FlowWindowController : public WebWindowController {
  public:
+  // Opens this flow's window at `width` by `height`, keeping its origin, and loads `url`;
+  // without a window, queues the failure method with the reason instead. The controller
+  // must be owned by a shared pointer.
+  void open(double width, double height, bool animate, const std::string& url);
+
   void onPageCommitted(BrowserWindow& window) final;
   // Before the window was ever shown: the failure method with the description.
   void onPageFailed(BrowserWindow& window, const std::string& description) final;
