@@ -1,7 +1,10 @@
 /* The plug-in's C interface, as a game host binds it. Strings are NUL-terminated
  * UTF-8; every function is called on the host's main thread, except
  * UnitySendMessage, which any thread may call. Outcomes arrive as host messages
- * through the bridge module during _parlevoPump. */
+ * (receiver, method, one text) through the bridge module during _parlevoPump, never
+ * inside the call that started them. Each function below says which messages it can
+ * end with; "Ends with no message" lists the cases in which none ever comes (each
+ * such case writes one line to the log instead). */
 #ifndef PARLEVO_PARLEVO_H
 #define PARLEVO_PARLEVO_H
 
@@ -13,7 +16,9 @@ extern "C" {
 
 #define PARLEVO_EXPORT __attribute__((visibility("default")))
 
-/* Hands a host message to the bridge module. */
+/* Hands a host message to the bridge module: at once on the main thread, at the next
+ * _parlevoPump from any other thread. While no bridge module is found the message is
+ * dropped with one masked log line. */
 PARLEVO_EXPORT void UnitySendMessage(const char* receiver, const char* method, const char* param);
 
 /* Call once per frame on the main thread: runs window, network and timer callbacks
@@ -21,32 +26,40 @@ PARLEVO_EXPORT void UnitySendMessage(const char* receiver, const char* method, c
 PARLEVO_EXPORT void _parlevoPump(void);
 
 /* Initialises Facebook with the application id (null counts as empty); the persisted
- * token comes back at once. */
+ * token comes back at once. Ends with no message: it sends none. */
 PARLEVO_EXPORT void _facebookInit(const char* appId);
 
 /* Logs in for the comma-separated permissions, reusing a fresh token unless forced
- * (only the lowest byte of forceRelogin counts). The outcome arrives as
- * didReceiveAccessToken (the token) or didFailWithError (the error text). */
+ * (only the lowest byte of forceRelogin counts). Ends with FacebookMac
+ * didReceiveAccessToken (the token) or FacebookMac didFailWithError (the error text;
+ * "cancelled" when the user closed the login window). Ends with no message before
+ * _facebookInit. */
 PARLEVO_EXPORT void _facebookLogin(const char* permissions, int32_t forceRelogin);
 
-/* The token in hand as a new string the caller frees with free(), or null. */
+/* The token in hand as a new string the caller frees with free(), or null. Sends no
+ * message. */
 PARLEVO_EXPORT char* _facebookGetAccessToken(void);
 
 /* Opens the named Facebook dialog with the parameters (a JSON object that must hold
- * "access_token") until a page begins with the redirect address. The outcome arrives
- * as dialogFinishedWithUrl (that page's address) or dialogFailed. */
+ * "access_token") until a page begins with the redirect address. Ends with FacebookMac
+ * dialogFinishedWithUrl (that page's address) or FacebookMac dialogFailed ("canceled"
+ * when the user closed the window, else the error text). Ends with no message when the
+ * parameters hold no "access_token" or before _facebookInit. */
 PARLEVO_EXPORT void _facebookShowDialog(const char* dialog, const char* redirectUrl,
                                         const char* params);
 
 /* System accounts. The type is the account store's own identifier (on Linux the
- * online-accounts provider type, such as "google"); options are JSON or null. The
- * outcome arrives as accessGrantedForAccountsWithUsernames or accessDeniedToAccounts. */
+ * online-accounts provider type, such as "google"); options are JSON or null. Ends with
+ * SharingMac accessGrantedForAccountsWithUsernames (a JSON list of user names) or
+ * SharingMac accessDeniedToAccounts (the error text). Ends with no message where the
+ * system has no account store. */
 PARLEVO_EXPORT void _sharingFetchAccountsWithAccountType(const char* accountType,
                                                          const char* options);
 
 /* A request signed by a granted account; method 0 GET, 1 POST, 2 DELETE; parameters
- * are a JSON object or null. The outcome arrives as requestSucceeded or
- * requestFailedWithError. */
+ * are a JSON object or null. Ends with SharingMac requestSucceeded (the response body)
+ * or SharingMac requestFailedWithError (the error text). Ends with no message where
+ * the system has no account store. */
 PARLEVO_EXPORT void _sharingPerformRequestWithAccount(const char* accountType, const char* username,
                                                       const char* url, int32_t requestMethod,
                                                       const char* parameters);
@@ -63,23 +76,29 @@ typedef struct ParlevoShareItemList ParlevoShareItemList;
  * after an internal error. */
 PARLEVO_EXPORT ParlevoShareItemList* _sharingSharingArrayFromItems(const ParlevoItemList* items);
 
-/* Items are a JSON list of texts. 1 when the named share service can take them. */
+/* Items are a JSON list of texts. 1 when the named share service can take them. Sends
+ * no message. */
 PARLEVO_EXPORT int32_t _sharingCanShareItems(const char* items, const char* serviceName);
 
-/* The outcome arrives as didShareItems or didFailToShareItems. */
+/* Ends with SharingMac didShareItems or SharingMac didFailToShareItems (the error
+ * text). Ends with no message where the system has no share services or without a
+ * service name. */
 PARLEVO_EXPORT void _sharingShareItems(const char* items, const char* serviceName);
 
-/* Opens the Twitter authorize page for the game's request token. The outcome arrives
- * as loginFinished (with the callback address), loginFailed or loginCanceled. */
+/* Opens the Twitter authorize page for the game's request token. Ends with TwitterMac
+ * loginFinished (the callback address), TwitterMac loginFailed (empty when the user
+ * refused, else the error text) or TwitterMac loginCanceled. */
 PARLEVO_EXPORT void _twitterLogin(const char* requestToken);
 
 /* Opens the tweet intent page with the text and the link; null or empty leaves either
- * out. The outcome arrives as webIntentFinished or webIntentCanceled. */
+ * out. Ends with TwitterMac webIntentFinished or TwitterMac webIntentCanceled (empty
+ * when the user closed the window, else the error text). */
 PARLEVO_EXPORT void _twitterShowWebIntent(const char* text, const char* url);
 
 /* Posts the status with the image file, signed by the game's own Authorization value.
- * The outcome arrives as postImageSucceeded (the response body, whatever the HTTP
- * status) or postImageFailed. */
+ * Ends with TwitterMac postImageSucceeded (the response body, whatever the HTTP status)
+ * or TwitterMac postImageFailed (the error text). Ends with no message when the image
+ * path is null, empty or names nothing. */
 PARLEVO_EXPORT void _twitterPostImage(const char* status, const char* pathToImage,
                                       const char* authHeader);
 
