@@ -48,11 +48,14 @@ class BrowserWindow {
   virtual void setFloating() = 0;
   virtual Rect frame() const = 0;
   virtual void setFrame(const Rect& frame, bool display, bool animate) = 0;
+  // Brings the window to the front with the focus; harmless when already shown.
   virtual void show() = 0;
   // Hides without closing: no close callback follows.
   virtual void hide() = 0;
   virtual bool isVisible() const = 0;
+  // The main frame's address; absent before the first load.
   virtual std::optional<std::string> url() const = 0;
+  // Starts loading `url` in the main frame; the page callbacks report how it went.
   virtual void load(const std::string& url) = 0;
 };
 
@@ -61,7 +64,7 @@ struct BrowserWindowLoad {
   std::string error;                      // why, when it could not
 };
 
-// Loads window resources by name. Main thread.
+// Opens windows from their resources by name. Main thread.
 class BrowserWindows {
  public:
   virtual ~BrowserWindows() = default;
