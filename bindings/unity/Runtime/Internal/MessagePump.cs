@@ -1,0 +1,73 @@
+using System;
+using UnityEngine;
+
+namespace Parlevo.Internal
+{
+    // The hidden object that runs the plug-in every frame: _parlevoPump, then the events
+    // of whatever the bridge holds, all on the main thread inside this Update.
+    sealed class MessagePump : MonoBehaviour
+    {
+        static MessagePump current;
+
+        // Made at start-up and again whenever a call finds it gone; play mode only.
+        internal static void Ensure()
+        {
+            if (current != null || !Application.isPlaying || !Native.Supported)
+            {
+                return;
+            }
+            var holder = new GameObject("Parlevo");
+            holder.hideFlags = HideFlags.HideInHierarchy;
+            DontDestroyOnLoad(holder);
+            current = holder.AddComponent<MessagePump>();
+        }
+
+        // Runs the plug-in and delivers once more, then goes; later messages wait in the bridge.
+        internal static void Shutdown()
+        {
+            if (current != null)
+            {
+                PumpOnce();
+                Destroy(current.gameObject);
+                current = null;
+            }
+            WindowFlows.Reset();
+        }
+
+        internal static void Forget()
+        {
+            current = null;
+        }
+
+        void Update()
+        {
+            if (!PumpOnce())
+            {
+                Destroy(gameObject);
+            }
+        }
+
+        void OnDestroy()
+        {
+            if (current == this)
+            {
+                current = null;
+            }
+        }
+
+        static bool PumpOnce()
+        {
+            try
+            {
+                NativeMethods._parlevoPump();
+                HostMessages.Deliver();
+                return true;
+            }
+            catch (DllNotFoundException e)
+            {
+                Debug.LogException(e);
+                return false;
+            }
+        }
+    }
+}

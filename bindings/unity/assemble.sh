@@ -1,0 +1,25 @@
+#!/usr/bin/env bash
+# Assembles the Unity package from its sources and the built natives, then packs it
+# as the Package Manager's tarball (an npm-style archive under "package/").
+# Usage: assemble.sh SOURCE_DIR OUTPUT_DIR TARBALL NATIVE...
+set -euo pipefail
+source=$1 out=$2 tarball=$3
+shift 3
+staged=$out.staging
+rm -rf "$staged"
+mkdir -p "$staged"
+for entry in package.json README.md CHANGELOG.md LICENSE.md Runtime Editor 'Samples~' 'Documentation~'; do
+  # -L: the manual is docs/unity.md, linked into Documentation~.
+  cp -RL "$source/$entry" "$staged/"
+  [ -e "$source/$entry.meta" ] && cp "$source/$entry.meta" "$staged/"
+done
+plugins=$staged/Runtime/Plugins/Linux/x86_64
+for native in "$@"; do
+  cp "$native" "$plugins/"
+done
+rm -rf "$out"
+mv "$staged" "$out"
+# Fixed owner, order and times: the same build gives the same tarball.
+tar -czf "$tarball.tmp" --sort=name --owner=0 --group=0 --numeric-owner --mtime=@0 \
+    --transform "s,^$(basename "$out"),package," -C "$(dirname "$out")" "$(basename "$out")"
+mv "$tarball.tmp" "$tarball"

@@ -1,0 +1,48 @@
+using System;
+using System.Runtime.CompilerServices;
+
+[assembly: InternalsVisibleTo("StandInEngine")]
+
+namespace UnityEditor
+{
+    [AttributeUsage(AttributeTargets.Class)]
+    public class InitializeOnLoadAttribute : Attribute
+    {
+    }
+
+    public static class AssemblyReloadEvents
+    {
+        public delegate void AssemblyReloadCallback();
+
+        public static event AssemblyReloadCallback beforeAssemblyReload;
+        public static event AssemblyReloadCallback afterAssemblyReload;
+
+        internal static void RaiseBefore() { if (beforeAssemblyReload != null) beforeAssemblyReload(); }
+        internal static void RaiseAfter() { if (afterAssemblyReload != null) afterAssemblyReload(); }
+    }
+
+    public enum PlayModeStateChange
+    {
+        EnteredEditMode,
+        ExitingEditMode,
+        EnteredPlayMode,
+        ExitingPlayMode,
+    }
+
+    public static class EditorApplication
+    {
+        public static event Action<PlayModeStateChange> playModeStateChanged;
+
+        internal static void Raise(PlayModeStateChange change)
+        {
+            if (playModeStateChanged != null) playModeStateChanged(change);
+        }
+    }
+
+    public static class EditorUtility
+    {
+        internal static bool reloadRequested;
+
+        public static void RequestScriptReload() { reloadRequested = true; }
+    }
+}

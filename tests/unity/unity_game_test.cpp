@@ -1,0 +1,254 @@
+// The Unity package as a game runs it: the stand-in engine under Mono boots the
+// package's scripts as a player or the editor does, and they drive the real plug-in,
+// bridge and windows against the emulator. Each layout is built the way Unity lays it
+// out: a player (Game.x86_64 with Game_Data/Plugins/) or the editor (an executable
+// named Unity, the package under Library/PackageCache/, nothing in Assets/Plugins/).
+#include <fcntl.h>
+#include <glib.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "emulator_process.h"
+
+namespace parlevo::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Layout { Player, Editor };
+
+struct GameRun {
+  int status = -1;
+  std::vector<std::string> lines;  // the game's standard output
+  std::string errors;              // its standard error: the plug-in's log and Mono's
+};
+
+// One game folder of a layout, made afresh per test suite.
+class Game {
+ public:
+  Game(Layout layout, const fs::path& root) : layout_(layout) {
+    const fs::path managed = PARLEVO_UNITY_MANAGED_DIR;
+    const fs::path package = PARLEVO_UNITY_PACKAGE_DIR;
+    const auto engine = {"UnityEngine.dll", "UnityEditor.dll", "StandInEngine.dll", "StandIn.exe"};
+    if (layout == Layout::Player) {
+      executable_ = root / "Game.x86_64";
+      engineDir_ = root / "Game_Data" / "Managed";
+      scriptDir_ = engineDir_;
+      pluginsDir_ = root / "Game_Data" / "Plugins";
+      workDir_ = root;
+      scripts_ = {"Parlevo.Runtime.dll", "Assembly-CSharp.dll"};
+      // A player build puts every Linux plug-in flat into its Plugins folder.
+      fs::create_directories(pluginsDir_);
+      for (const auto& native : fs::directory_iterator(package / kNatives)) {
+        if (native.path().extension() == ".so") fs::copy(native.path(), pluginsDir_);
+      }
+    } else {
+      executable_ = root / "Editor" / "Unity";
+      engineDir_ = root / "Editor" / "Data" / "Managed";
+      workDir_ = root / "Project";
+      scriptDir_ = workDir_ / "Library" / "ScriptAssemblies";
+      const fs::path cached = workDir_ / "Library" / "PackageCache" /
+                              ("com.parlevo.unity@" + std::string(PARLEVO_UNITY_VERSION));
+      pluginsDir_ = cached / kNatives;
+      scripts_ = {"Parlevo.Runtime.dll", "Parlevo.Editor.dll", "Assembly-CSharp.dll"};
+      fs::create_directories(workDir_ / "Assets");
+      fs::create_directories(cached.parent_path());
+      fs::copy(package, cached, fs::copy_options::recursive);
+      fs::create_directories(scriptDir_);
+    }
+    fs::create_directories(engineDir_);
+    fs::create_directories(executable_.parent_path());
+    // The engine embeds Mono: its runtime, under the engine's own name.
+    fs::copy_file(PARLEVO_MONO, executable_);
+    for (const char* file : engine) fs::copy(managed / file, engineDir_);
+    for (const auto& file : scripts_) fs::copy(managed / file, scriptDir_);
+  }
+
+  // Runs the scenario to its end, with `extra` added to the environment.
+  GameRun play(const std::string& scenario, const std::vector<std::string>& extra = {}) const {
+    const fs::path errors = workDir_ / "stderr.txt";
+    int out[2];
+    if (pipe(out) != 0) return {};
+    pid_t child = fork();
+    if (child == 0) {
+      dup2(out[1], STDOUT_FILENO);
+      int err = open(errors.c_str(), O_CREAT | O_TRUNC | O_WRONLY, 0600);
+      dup2(err, STDERR_FILENO);
+      close(out[0]);
+      if (chdir(workDir_.c_str()) != 0) _exit(126);
+      setenv("STANDIN_SCENARIO", scenario.c_str(), 1);
+      // The loader path Unity gives its plug-ins.
+      setenv("LD_LIBRARY_PATH", pluginsDir_.c_str(), 1);
+      for (const auto& setting : extra) putenv(const_cast<char*>(setting.c_str()));
+      std::vector<std::string> args{executable_.string(), (engineDir_ / "StandIn.exe").string(),
+                                    layout_ == Layout::Player ? "player" : "editor",
+                                    engineDir_.string()};
+      for (const auto& file : scripts_) args.push_back((scriptDir_ / file).string());
+      std::vector<char*> argv;
+      for (auto& a : args) argv.push_back(a.data());
+      argv.push_back(nullptr);
+      execv(executable_.c_str(), argv.data());
+      _exit(127);
+    }
+    close(out[1]);
+    GameRun run;
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;) text.append(buffer, n);
+    close(out[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) run.lines.push_back(line);
+    std::ifstream in(errors);
+    run.errors.assign(std::istreambuf_iterator<char>(in), {});
+    return run;
+  }
+
+ private:
+  static constexpr const char* kNatives = "Runtime/Plugins/Linux/x86_64";
+  Layout layout_;
+  fs::path executable_, engineDir_, scriptDir_, pluginsDir_, workDir_;
+  std::vector<std::string> scripts_;
+};
+
+std::string decodeBase64(const std::string& text) {
+  gsize size = 0;
+  guchar* bytes = g_base64_decode(text.c_str(), &size);
+  std::string decoded(reinterpret_cast<char*>(bytes), size);
+  g_free(bytes);
+  return decoded;
+}
+
+bool has(const GameRun& run, const std::string& line) {
+  return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end();
+}
+
+std::string describe(const GameRun& run) {
+  std::string all = "status " + std::to_string(run.status) + "\n";
+  for (const auto& line : run.lines) all += line + "\n";
+  return all + "stderr:\n" + run.errors;
+}
+
+// What every run must show: a clean end, no script error, no token in the log.
+void expectClean(const GameRun& run) {
+  EXPECT_EQ(run.status, 0) << describe(run);
+  for (const auto& line : run.lines) {
+    EXPECT_EQ(line.rfind("error:", 0), std::string::npos) << line;
+    EXPECT_EQ(line.rfind("exception:", 0), std::string::npos) << line;
+  }
+  EXPECT_EQ(run.errors.find("EMUTOKEN"), std::string::npos) << run.errors;
+}
+
+class UnityGame : public ::testing::TestWithParam<Layout> {
+ protected:
+  static void SetUpTestSuite() {
+    emulator = new EmulatorProcess();
+    emulator->exportHostSettings();
+    root = new fs::path(fs::temp_directory_path() / ("parlevo-unity." + std::to_string(getpid())));
+    player = new Game(Layout::Player, *root / "player");
+    editor = new Game(Layout::Editor, *root / "editor");
+  }
+  static void TearDownTestSuite() {
+    delete player;
+    delete editor;
+    fs::remove_all(*root);
+    delete root;
+    delete emulator;
+  }
+  void SetUp() override { emulator->reset(); }
+  const Game& game() const { return GetParam() == Layout::Player ? *player : *editor; }
+  size_t authorizeRequests() { return emulator->requests("/oauth/authorize").size(); }
+
+  static EmulatorProcess* emulator;
+  static fs::path* root;
+  static Game* player;
+  static Game* editor;
+};
+
+EmulatorProcess* UnityGame::emulator = nullptr;
+fs::path* UnityGame::root = nullptr;
+Game* UnityGame::player = nullptr;
+Game* UnityGame::editor = nullptr;
+
+// The first run logs in through the window with runInBackground forced on meanwhile;
+// the next run (a new process, the same keyring) reuses the token without a page.
+TEST_P(UnityGame, LoginThenTheNextRunReusesTheToken) {
+  emulator->setScenario({{"auto_submit", true}});
+  for (size_t runs = 1; runs <= 2; ++runs) {
+    GameRun run = game().play("login");
+    expectClean(run);
+    EXPECT_TRUE(has(run, "event AccessTokenReceived EMUTOKEN123abc")) << describe(run);
+    EXPECT_TRUE(has(run, "AccessToken EMUTOKEN123abc")) << describe(run);
+    EXPECT_TRUE(has(run, "runInBackground during True")) << describe(run);
+    EXPECT_TRUE(has(run, "runInBackground after False")) << describe(run);
+    EXPECT_EQ(authorizeRequests(), 1u);
+  }
+}
+
+TEST_P(UnityGame, WindowFlowsAndTheUploadReachTheirEvents) {
+  const std::string web = "https://" + emulator->host();
+  const std::string status = "Größe \xE2\x9C\x93 \xE6\x97\xA5\xE6\x9C\xAC";  // "Größe ✓ 日本"
+  const std::string answer = R"({"text":"Größe ✓ 日本"})";
+  struct Case {
+    const char* scenario;
+    nlohmann::json emulator;
+    std::string event;
+  };
+  const Case cases[] = {
+      {"dialog", {{"auto_submit", true}}, "event DialogFinished " + web + "/dialog/return?post_id=123_456"},
+      {"twitter",
+       {{"auto_submit", true}, {"twitter_callback", "https://127.0.0.1:{port}/twitter/callback"}},
+       "event TwitterLoginFinished " + web +
+           "/twitter/callback?oauth_token=REQ123&oauth_verifier=EMUVERIFIER"},
+      {"upload", {{"upload_body", answer}}, "event ImagePosted " + answer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.scenario);
+    emulator->setScenario(c.emulator);
+    GameRun run = game().play(c.scenario, {"STANDIN_STATUS=" + status});
+    expectClean(run);
+    EXPECT_TRUE(has(run, c.event)) << describe(run);
+  }
+  // The status went out as UTF-8 in the upload's form body.
+  auto uploads = emulator->requests("/1.1/statuses/update_with_media.json");
+  ASSERT_EQ(uploads.size(), 1u);
+  std::string body = uploads[0]["body_b64"];
+  EXPECT_NE(decodeBase64(body).find("\r\n\r\n" + status + "\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, UnityGame, ::testing::Values(Layout::Player, Layout::Editor),
+                         [](const ::testing::TestParamInfo<Layout>& layout) {
+                           return layout.param == Layout::Player ? "Player" : "Editor";
+                         });
+
+// A script reload while the Twitter window is open: the editor drains and resets the
+// package, unloads the scripts' domain, keeps iterating GLib, and boots them again;
+// the next flow's event arrives in the new domain.
+TEST_F(UnityGame, ScriptReloadWithAWindowOpenLeavesTheNextFlowWorking) {
+  emulator->setScenario({{"facebook_logged_in", true}});
+  GameRun run = editor->play("reload");
+  expectClean(run);
+  const std::vector<std::string> expected = {"boot 1", "runInBackground during True", "reloading",
+                                             "boot 2", "runInBackground during True"};
+  std::vector<std::string> seen;
+  for (const auto& line : run.lines) {
+    if (std::find(expected.begin(), expected.end(), line) != expected.end()) seen.push_back(line);
+  }
+  EXPECT_EQ(seen, expected) << describe(run);
+  EXPECT_TRUE(has(run, "event AccessTokenReceived EMUTOKEN123abc")) << describe(run);
+  EXPECT_TRUE(has(run, "runInBackground after False")) << describe(run);
+}
+
+}  // namespace
+}  // namespace parlevo::testing
