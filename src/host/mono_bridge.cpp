@@ -13,22 +13,45 @@ namespace parlevo {
 namespace {
 constexpr const char* kBridgeModule = "VossMonoBridgeMac.bundle";
 constexpr const char* kBridgeClass = "VossMonoBridge";
+// The Unity package's bridge; a second copy would be a second queue the game never reads.
+constexpr const char* kPackageBridge = "libparlevo_bridge.so";
 constexpr const char* kMask = "<redacted>";
 }  // namespace
 
-const VossMonoBridgeClass* MonoBridge::lookUp() {
+namespace {
+
+// The class in the module, or null; a module without it is let go, so that a
+// replacement is found later.
+const VossMonoBridgeClass* bridgeClass(ModuleLoader& modules, void* module) {
+  if (module == nullptr) return nullptr;
+  auto* bridge = static_cast<const VossMonoBridgeClass*>(modules.symbol(module, kBridgeClass));
+  if (bridge == nullptr) modules.unload(module);
+  return bridge;
+}
+
+}  // namespace
+
+const VossMonoBridgeClass* MonoBridge::hostBridge() {
   ModuleLoader& modules = *platform().modules;
   std::optional<std::string> folder = modules.builtInPlugInsPath();
   // A game run inside the editor keeps the bridge in the project's plug-ins folder.
   if (!folder || folder->find("/Unity.app") != std::string::npos) {
     folder = modules.currentDirectoryPath() + "/Assets/Plugins/";
   }
-  void* module = modules.load(appendPathComponent(*folder, kBridgeModule));
-  if (module == nullptr) return nullptr;
-  auto* bridge = static_cast<const VossMonoBridgeClass*>(modules.symbol(module, kBridgeClass));
-  // Let go of a module without the class, so that a replacement is found later.
-  if (bridge == nullptr) modules.unload(module);
-  return bridge;
+  return bridgeClass(modules, modules.load(appendPathComponent(*folder, kBridgeModule)));
+}
+
+const VossMonoBridgeClass* MonoBridge::packageBridge() {
+  ModuleLoader& modules = *platform().modules;
+  if (auto* bridge = bridgeClass(modules, modules.loadedModule(kPackageBridge))) return bridge;
+  std::optional<std::string> folder = modules.pluginDirectory();
+  if (!folder) return nullptr;
+  return bridgeClass(modules, modules.load(appendPathComponent(*folder, kPackageBridge)));
+}
+
+const VossMonoBridgeClass* MonoBridge::lookUp() {
+  if (auto* bridge = hostBridge()) return bridge;
+  return packageBridge();
 }
 
 void MonoBridge::deliver(const char* receiver, const char* method, const char* param) {

@@ -8,7 +8,8 @@ struct VossMonoBridgeClass {
 };
 
 // The slot for the bridge class: looked up at each delivery until found, then kept
-// for good. Main thread only.
+// for good. After the host's own places it takes the Unity package's bridge, first one
+// already loaded, then the one beside the plug-in. Main thread only.
 class MonoBridge {
  public:
   // Delivers, or drops: with one log line while no bridge is found.
@@ -16,6 +17,8 @@ class MonoBridge {
 
  private:
   const VossMonoBridgeClass* lookUp();
+  const VossMonoBridgeClass* hostBridge();
+  const VossMonoBridgeClass* packageBridge();
   const VossMonoBridgeClass* bridge_ = nullptr;
 };
 

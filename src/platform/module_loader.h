@@ -14,8 +14,15 @@ class ModuleLoader {
   virtual std::optional<std::string> builtInPlugInsPath() const = 0;
   virtual std::string currentDirectoryPath() const = 0;
 
+  // The folder of the plug-in's own library file, symbolic links resolved; absent when
+  // unknown.
+  virtual std::optional<std::string> pluginDirectory() const = 0;
+
   // A handle, or null when nothing loadable is at the path.
   virtual void* load(const std::string& path) = 0;
+  // A handle of a module with this file name that the process has loaded already, or
+  // null; never loads one. Unload it like any other.
+  virtual void* loadedModule(const std::string& fileName) = 0;
   virtual void* symbol(void* module, const char* name) = 0;
   virtual void unload(void* module) = 0;
 };

@@ -155,6 +155,8 @@ class UnityGame : public ::testing::TestWithParam<Layout> {
   static void SetUpTestSuite() {
     emulator = new EmulatorProcess();
     emulator->exportHostSettings();
+    // Twitter's API host apart from its web host, where the callback page lives.
+    setenv("PARLEVO_TWITTER_API_HOST", emulator->host("127.0.0.2").c_str(), 1);
     root = new fs::path(fs::temp_directory_path() / ("parlevo-unity." + std::to_string(getpid())));
     player = new Game(Layout::Player, *root / "player");
     editor = new Game(Layout::Editor, *root / "editor");

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <limits.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -33,7 +34,24 @@ std::string DlModuleLoader::currentDirectoryPath() const {
   return error ? std::string() : current.string();
 }
 
+std::optional<std::string> DlModuleLoader::pluginDirectory() const {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&pluginsPathForExecutable), &info) == 0 ||
+      info.dli_fname == nullptr) {
+    return std::nullopt;
+  }
+  char* real = realpath(info.dli_fname, nullptr);
+  if (real == nullptr) return std::nullopt;
+  std::string folder = std::filesystem::path(real).parent_path().string();
+  free(real);
+  return folder;
+}
+
 void* DlModuleLoader::load(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+
+void* DlModuleLoader::loadedModule(const std::string& fileName) {
+  return dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
+}
 
 void* DlModuleLoader::symbol(void* module, const char* name) { return dlsym(module, name); }
 

@@ -91,5 +91,57 @@ TEST_F(MonoBridgeLookup, FoundBridgeIsKeptAndGetsTheStringsUnchanged) {
                                        {"TwitterMac", "postImageSucceeded", std::nullopt, {}}}));
 }
 
+// The package's bridge comes after the host's own places, which keep their order: one
+// already loaded, then the one beside the plug-in's own file.
+TEST_F(MonoBridgeLookup, PackageBridgeAfterTheHostPlaces) {
+  const std::string recording = PARLEVO_TEST_PLUGINS_DIR "/VossMonoBridgeMac.bundle";
+  const std::string beside = ::testing::TempDir() + "/beside-plugin";
+  std::filesystem::create_directories(beside);
+  std::filesystem::remove(beside + "/libparlevo_bridge.so");
+  std::filesystem::create_symlink(recording, beside + "/libparlevo_bridge.so");
+  const std::string host = empty + "/VossMonoBridgeMac.bundle";
+  const std::string package = beside + "/libparlevo_bridge.so";
+  struct Case {
+    std::string plugins;
+    bool loaded;
+    std::vector<std::string> loads;
+    size_t loadedAsked;
+  };
+  const Case cases[] = {
+      {PARLEVO_TEST_PLUGINS_DIR, true, {recording}, 0},
+      {empty, true, {host}, 1},
+      {empty, false, {host, package}, 1},
+  };
+  for (const auto& c : cases) {
+    MonoBridge fresh;
+    fake.modules.pluginsPath = c.plugins;
+    fake.modules.pluginFolder = beside;
+    fake.modules.loaded.clear();
+    if (c.loaded) fake.modules.loaded["libparlevo_bridge.so"] = recording;
+    fake.modules.loads.clear();
+    fake.modules.loadedAsked.clear();
+    fresh.deliver("FacebookMac", "dialogFailed", "canceled");
+    EXPECT_EQ(fake.modules.loads, c.loads);
+    EXPECT_EQ(fake.modules.loadedAsked.size(), c.loadedAsked);
+    EXPECT_EQ(fake.takeMessages(),
+              (testing::RecordedMessages{{"FacebookMac", "dialogFailed", "canceled", {}}}));
+  }
+  EXPECT_TRUE(fake.log.take().empty());
+}
+
+TEST_F(MonoBridgeLookup, WithoutAnyBridgeEveryPlaceIsTriedPerMessage) {
+  fake.modules.pluginsPath = empty;
+  fake.modules.pluginFolder = empty;
+  slot.deliver("FacebookMac", "didReceiveAccessToken", "SECRETTOKEN");
+  slot.deliver("FacebookMac", "didReceiveAccessToken", "SECRETTOKEN");
+  const std::vector<std::string> places = {empty + "/VossMonoBridgeMac.bundle",
+                                           empty + "/libparlevo_bridge.so"};
+  std::vector<std::string> twice = places;
+  twice.insert(twice.end(), places.begin(), places.end());
+  EXPECT_EQ(fake.modules.loads, twice);
+  EXPECT_EQ(fake.modules.loadedAsked, (std::vector<std::string>(2, "libparlevo_bridge.so")));
+  EXPECT_EQ(fake.log.take(), (std::vector<std::string>{kLine, kLine}));
+}
+
 }  // namespace
 }  // namespace parlevo

@@ -34,5 +34,25 @@ TEST(DlModuleLoader, UsesThisProcessesExecutableAndDirectory) {
   EXPECT_EQ(loader.load("/nonexistent/VossMonoBridgeMac.bundle"), nullptr);
 }
 
+// Linked into this executable, the loader's own file is the executable.
+TEST(DlModuleLoader, PluginDirectoryIsTheRealFolderOfItsOwnFile) {
+  DlModuleLoader loader;
+  EXPECT_EQ(loader.pluginDirectory(),
+            std::filesystem::canonical("/proc/self/exe").parent_path().string());
+}
+
+// By file name and only when loaded: the package's bridge is never loaded twice.
+TEST(DlModuleLoader, LoadedModuleNeverLoads) {
+  DlModuleLoader loader;
+  const std::string name = std::filesystem::path(PARLEVO_PACKAGE_BRIDGE).filename().string();
+  EXPECT_EQ(loader.loadedModule(name), nullptr);
+  void* module = loader.load(PARLEVO_PACKAGE_BRIDGE);
+  ASSERT_NE(module, nullptr);
+  void* again = loader.loadedModule(name);
+  EXPECT_EQ(again, module);
+  loader.unload(again);
+  loader.unload(module);
+}
+
 }  // namespace
 }  // namespace parlevo
