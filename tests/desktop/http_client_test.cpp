@@ -57,14 +57,6 @@ class RecordingDelegate final : public HttpConnectionDelegate {
   std::thread::id main_ = std::this_thread::get_id();
 };
 
-std::string decodeBase64(const std::string& text) {
-  gsize size = 0;
-  guchar* bytes = g_base64_decode(text.c_str(), &size);
-  std::string result(reinterpret_cast<char*>(bytes), size);
-  g_free(bytes);
-  return result;
-}
-
 std::string sha256(const std::string& bytes) {
   gchar* digest = g_compute_checksum_for_data(
       G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
@@ -153,7 +145,7 @@ TEST_F(HttpClientTest, SynchronousPostArrivesWithExactlyTheBodyAndHeadersGiven) 
   EXPECT_EQ(got["headers"]["content-length"], "123");
   EXPECT_EQ(got["headers"]["content-type"], "application/x-www-form-urlencoded");
   EXPECT_EQ(got["headers"]["x-repeated"], "one, two");
-  EXPECT_EQ(decodeBase64(got["body_b64"]), body);
+  EXPECT_EQ(testing::EmulatorProcess::body(got), body);
 }
 
 TEST_F(HttpClientTest, SynchronousSendEndsAtItsTimeOut) {

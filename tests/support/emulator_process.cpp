@@ -1,5 +1,6 @@
 #include "emulator_process.h"
 
+#include <glib.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -79,6 +80,14 @@ nlohmann::json EmulatorProcess::requests(const std::string& path) {
 std::string EmulatorProcess::control(const std::string& method, const std::string& target,
                                      const std::string& body) {
   return emulator::control(port_, method, target, body);
+}
+
+std::string EmulatorProcess::body(const nlohmann::json& request) {
+  gsize size = 0;
+  guchar* bytes = g_base64_decode(request.value("body_b64", "").c_str(), &size);
+  std::string decoded(reinterpret_cast<char*>(bytes), size);
+  g_free(bytes);
+  return decoded;
 }
 
 }  // namespace parlevo::testing

@@ -34,6 +34,9 @@ class EmulatorProcess {
 
   void stop();
 
+  // A recorded request's body, decoded.
+  static std::string body(const nlohmann::json& request);
+
  private:
   std::string control(const std::string& method, const std::string& target,
                       const std::string& body);

@@ -9,7 +9,9 @@
 namespace parlevo::bridge {
 namespace {
 
-Message message(int n) { return {"R", "m" + std::to_string(n), std::to_string(n)}; }
+Message message(int n) {
+  return {"R", "m" + std::to_string(n), std::to_string(n)};
+}
 
 struct Drops {
   std::vector<size_t> reports;

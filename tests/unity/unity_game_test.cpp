@@ -4,7 +4,6 @@
 // out: a player (Game.x86_64 with Game_Data/Plugins/) or the editor (an executable
 // named Unity, the package under Library/PackageCache/, nothing in Assets/Plugins/).
 #include <fcntl.h>
-#include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -122,14 +121,6 @@ class Game {
   std::vector<std::string> scripts_;
 };
 
-std::string decodeBase64(const std::string& text) {
-  gsize size = 0;
-  guchar* bytes = g_base64_decode(text.c_str(), &size);
-  std::string decoded(reinterpret_cast<char*>(bytes), size);
-  g_free(bytes);
-  return decoded;
-}
-
 bool has(const GameRun& run, const std::string& line) {
   return std::find(run.lines.begin(), run.lines.end(), line) != run.lines.end();
 }
@@ -208,7 +199,9 @@ TEST_P(UnityGame, WindowFlowsAndTheUploadReachTheirEvents) {
     std::string event;
   };
   const Case cases[] = {
-      {"dialog", {{"auto_submit", true}}, "event DialogFinished " + web + "/dialog/return?post_id=123_456"},
+      {"dialog",
+       {{"auto_submit", true}},
+       "event DialogFinished " + web + "/dialog/return?post_id=123_456"},
       {"twitter",
        {{"auto_submit", true}, {"twitter_callback", "https://127.0.0.1:{port}/twitter/callback"}},
        "event TwitterLoginFinished " + web +
@@ -225,8 +218,8 @@ TEST_P(UnityGame, WindowFlowsAndTheUploadReachTheirEvents) {
   // The status went out as UTF-8 in the upload's form body.
   auto uploads = emulator->requests("/1.1/statuses/update_with_media.json");
   ASSERT_EQ(uploads.size(), 1u);
-  std::string body = uploads[0]["body_b64"];
-  EXPECT_NE(decodeBase64(body).find("\r\n\r\n" + status + "\r\n"), std::string::npos);
+  EXPECT_NE(EmulatorProcess::body(uploads[0]).find("\r\n\r\n" + status + "\r\n"),
+            std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, UnityGame, ::testing::Values(Layout::Player, Layout::Editor),

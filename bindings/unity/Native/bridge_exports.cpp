@@ -60,5 +60,7 @@ void parlevoBridgeRelease(ParlevoBridgeMessage* message) {
   }
 }
 
-void parlevoBridgeFree(void* text) { std::free(text); }
+void parlevoBridgeFree(void* text) {
+  std::free(text);
+}
 }

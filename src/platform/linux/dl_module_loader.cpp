@@ -47,14 +47,20 @@ std::optional<std::string> DlModuleLoader::pluginDirectory() const {
   return folder;
 }
 
-void* DlModuleLoader::load(const std::string& path) { return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL); }
+void* DlModuleLoader::load(const std::string& path) {
+  return dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+}
 
 void* DlModuleLoader::loadedModule(const std::string& fileName) {
   return dlopen(fileName.c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NOLOAD);
 }
 
-void* DlModuleLoader::symbol(void* module, const char* name) { return dlsym(module, name); }
+void* DlModuleLoader::symbol(void* module, const char* name) {
+  return dlsym(module, name);
+}
 
-void DlModuleLoader::unload(void* module) { dlclose(module); }
+void DlModuleLoader::unload(void* module) {
+  dlclose(module);
+}
 
 }  // namespace parlevo
