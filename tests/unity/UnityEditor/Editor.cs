@@ -15,10 +15,8 @@ namespace UnityEditor
         public delegate void AssemblyReloadCallback();
 
         public static event AssemblyReloadCallback beforeAssemblyReload;
-        public static event AssemblyReloadCallback afterAssemblyReload;
 
         internal static void RaiseBefore() { if (beforeAssemblyReload != null) beforeAssemblyReload(); }
-        internal static void RaiseAfter() { if (afterAssemblyReload != null) afterAssemblyReload(); }
     }
 
     public enum PlayModeStateChange

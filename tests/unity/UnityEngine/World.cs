@@ -30,11 +30,6 @@ namespace UnityEngine
             Sweep();
         }
 
-        internal static void Broadcast(string message, object value)
-        {
-            foreach (MonoBehaviour b in Behaviours()) Call(b, message, value);
-        }
-
         static List<MonoBehaviour> Behaviours()
         {
             var all = new List<MonoBehaviour>();
