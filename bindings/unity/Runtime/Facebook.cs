@@ -72,7 +72,7 @@ namespace Parlevo
             string json = parameters == null ? null : Json.Object(parameters);
             bool called = Native.Call("Facebook.ShowDialog",
                 () => NativeMethods._facebookShowDialog(Utf8.Encode(dialog), Utf8.Encode(redirectUrl), Utf8.Encode(json)));
-            if (called && initialized && parameters.ContainsKey("access_token"))
+            if (called && initialized && parameters != null && parameters.ContainsKey("access_token"))
             {
                 WindowFlows.Begin(WindowFlow.FacebookDialog);
             }
