@@ -17,7 +17,8 @@ namespace {
 class BridgeModule : public ::testing::Test {
  protected:
   void SetUp() override {
-    module = dlopen(PARLEVO_BRIDGE, RTLD_NOW | RTLD_LOCAL);
+    // Kept mapped, as in a game: the queue lives as long as the process.
+    module = dlopen(PARLEVO_BRIDGE, RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
     ASSERT_NE(module, nullptr) << dlerror();
     bridge = static_cast<ParlevoBridgeClass*>(dlsym(module, "VossMonoBridge"));
     take = reinterpret_cast<decltype(take)>(dlsym(module, "parlevoBridgeTake"));
