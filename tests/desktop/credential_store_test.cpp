@@ -139,9 +139,9 @@ TEST_F(KeyringTest, SecretTextIsNowhereOnDiskInTheClear) {
 
 // Locks the default collection, which gnome-keyring does without asking.
 void lockDefaultCollection() {
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   ASSERT_NE(bus, nullptr);
-  GVariant* alias = g_dbus_connection_call_sync(
+  g_autoptr(GVariant) alias = g_dbus_connection_call_sync(
       bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
       "ReadAlias", g_variant_new("(s)", "default"), G_VARIANT_TYPE("(o)"), G_DBUS_CALL_FLAGS_NONE,
       2000, nullptr, nullptr);
@@ -149,14 +149,11 @@ void lockDefaultCollection() {
   const char* path = nullptr;
   g_variant_get(alias, "(&o)", &path);
   const char* paths[] = {path, nullptr};
-  GVariant* locked = g_dbus_connection_call_sync(
+  g_autoptr(GVariant) locked = g_dbus_connection_call_sync(
       bus, "org.freedesktop.secrets", "/org/freedesktop/secrets", "org.freedesktop.Secret.Service",
       "Lock", g_variant_new("(^ao)", paths), G_VARIANT_TYPE("(aoo)"), G_DBUS_CALL_FLAGS_NONE, 2000,
       nullptr, nullptr);
-  g_variant_unref(alias);
   ASSERT_NE(locked, nullptr);
-  g_variant_unref(locked);
-  g_object_unref(bus);
 }
 
 using LockedKeyringTest = CredentialStoreTest;

@@ -58,11 +58,9 @@ class RecordingDelegate final : public HttpConnectionDelegate {
 };
 
 std::string sha256(const std::string& bytes) {
-  gchar* digest = g_compute_checksum_for_data(
+  g_autofree gchar* digest = g_compute_checksum_for_data(
       G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
-  std::string result(digest);
-  g_free(digest);
-  return result;
+  return digest;
 }
 
 // A loopback port that nothing listens on.

@@ -74,15 +74,15 @@ void BusService::stop() {
 
 GDBusConnection* testBus() {
   static GDBusConnection* bus = [] {
-    GError* error = nullptr;
-    gchar* address = g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    g_autoptr(GError) error = nullptr;
+    g_autofree gchar* address =
+        g_dbus_address_get_for_bus_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (address == nullptr) throw std::runtime_error(error->message);
     GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
         address,
         static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
                                           G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
         nullptr, nullptr, &error);
-    g_free(address);
     if (connection == nullptr) throw std::runtime_error(error->message);
     g_dbus_connection_set_exit_on_close(connection, FALSE);
     return connection;
@@ -93,25 +93,20 @@ GDBusConnection* testBus() {
 GVariant* callService(const std::string& name, const std::string& path,
                       const std::string& interface, const std::string& method,
                       GVariant* arguments) {
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   GVariant* reply = g_dbus_connection_call_sync(
       testBus(), name.c_str(), path.c_str(), interface.c_str(), method.c_str(), arguments, nullptr,
       G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-  if (reply == nullptr) {
-    std::string text = error->message;
-    g_error_free(error);
-    throw std::runtime_error(method + ": " + text);
-  }
+  if (reply == nullptr) throw std::runtime_error(method + ": " + error->message);
   return reply;
 }
 
 bool nameHasOwner(const std::string& name) {
-  GVariant* reply =
+  g_autoptr(GVariant) reply =
       callService("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
                   "NameHasOwner", g_variant_new("(s)", name.c_str()));
   gboolean owned = FALSE;
   g_variant_get(reply, "(b)", &owned);
-  g_variant_unref(reply);
   return owned;
 }
 

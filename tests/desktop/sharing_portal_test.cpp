@@ -57,21 +57,16 @@ class SharingPortalDesktop : public ::testing::Test {
   }
   // The options the back end's ComposeEmail calls received, in order.
   std::vector<GVariant*> composed() {
-    GVariant* calls = callService(kBackEnd, kPortalPath, "org.freedesktop.DBus.Mock",
-                                  "GetMethodCalls", g_variant_new("(s)", "ComposeEmail"));
+    g_autoptr(GVariant) calls = callService(kBackEnd, kPortalPath, "org.freedesktop.DBus.Mock",
+                                            "GetMethodCalls", g_variant_new("(s)", "ComposeEmail"));
     std::vector<GVariant*> options;
-    GVariant* list = g_variant_get_child_value(calls, 0);
+    g_autoptr(GVariant) list = g_variant_get_child_value(calls, 0);
     for (gsize i = 0; i < g_variant_n_children(list); ++i) {
-      GVariant* call = g_variant_get_child_value(list, i);
-      GVariant* arguments = g_variant_get_child_value(call, 1);
-      GVariant* boxed = g_variant_get_child_value(arguments, 3);
+      g_autoptr(GVariant) call = g_variant_get_child_value(list, i);
+      g_autoptr(GVariant) arguments = g_variant_get_child_value(call, 1);
+      g_autoptr(GVariant) boxed = g_variant_get_child_value(arguments, 3);
       options.push_back(g_variant_get_variant(boxed));
-      g_variant_unref(boxed);
-      g_variant_unref(arguments);
-      g_variant_unref(call);
     }
-    g_variant_unref(list);
-    g_variant_unref(calls);
     return options;
   }
 
@@ -100,13 +95,12 @@ TEST_F(SharingPortalDesktop, AMailWithAFileAndALinkReachesTheMailProgramExactly)
   const char* body = nullptr;
   EXPECT_TRUE(g_variant_lookup(options[0], "body", "&s", &body));
   EXPECT_STREQ(body, "Look at this\nhttps://example.org/score");
-  const char** attachments = nullptr;
+  g_autofree const char** attachments = nullptr;
   EXPECT_TRUE(g_variant_lookup(options[0], "attachments", "^a&s", &attachments));
   ASSERT_NE(attachments, nullptr);
   ASSERT_NE(attachments[0], nullptr);
   EXPECT_EQ(std::string(attachments[0]), attachment);
   EXPECT_EQ(attachments[1], nullptr);
-  g_free(attachments);
   for (GVariant* o : options) g_variant_unref(o);
 }
 

@@ -408,9 +408,8 @@ TEST_F(WebKitWindowTest, PageNavigationStoppedWithNothingInItsPlaceIsReported) {
     Opened opened = openWindow();
     std::string html =
         "<script>" + c.navigation + " setTimeout(function () { window.stop(); }, 300);</script>";
-    char* escaped = g_uri_escape_string(html.c_str(), nullptr, FALSE);
+    g_autofree char* escaped = g_uri_escape_string(html.c_str(), nullptr, FALSE);
     opened.window().load(std::string("data:text/html,") + escaped);
-    g_free(escaped);
     ASSERT_TRUE(pumpUntil([&] {
       return opened.owner->saw("fail") || opened.owner->saw("finish " + target);
     })) << c.navigation;
@@ -422,8 +421,9 @@ TEST_F(WebKitWindowTest, PageNavigationStoppedWithNothingInItsPlaceIsReported) {
 
 TEST(ExtraTrustTest, AcceptsTheExtraAnchorOnlyForTheNamesItCarries) {
   EmulatorProcess emulator;
-  GError* error = nullptr;
-  GTlsCertificate* certificate = g_tls_certificate_new_from_file(emulator.caFile().c_str(), &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GTlsCertificate) certificate =
+      g_tls_certificate_new_from_file(emulator.caFile().c_str(), &error);
   ASSERT_NE(certificate, nullptr);
   ExtraTrust trust(emulator.caFile());
   ExtraTrust none("");
@@ -439,7 +439,6 @@ TEST(ExtraTrustTest, AcceptsTheExtraAnchorOnlyForTheNamesItCarries) {
   };
   for (const Case& c : cases) EXPECT_EQ(c.trust.accepts(certificate, c.host), c.accepted) << c.host;
   EXPECT_FALSE(trust.accepts(nullptr, "127.0.0.1"));
-  g_object_unref(certificate);
 }
 
 }  // namespace

@@ -6,28 +6,19 @@ namespace parlevo {
 
 ExtraTrust::ExtraTrust(const std::string& caFile) {
   if (caFile.empty()) return;
-  GError* error = nullptr;
-  database_ = g_tls_file_database_new(caFile.c_str(), &error);
-  if (error != nullptr) g_error_free(error);
-}
-
-ExtraTrust::~ExtraTrust() {
-  if (database_ != nullptr) g_object_unref(database_);
+  g_autoptr(GError) error = nullptr;
+  database_.reset(g_tls_file_database_new(caFile.c_str(), &error));
 }
 
 bool ExtraTrust::accepts(GTlsCertificate* certificate, const std::string& host) const {
   if (database_ == nullptr || certificate == nullptr || host.empty()) return false;
   // The port plays no part in the identity check.
-  GSocketConnectable* identity = g_network_address_new(host.c_str(), 443);
-  GError* error = nullptr;
+  g_autoptr(GSocketConnectable) identity = g_network_address_new(host.c_str(), 443);
+  g_autoptr(GError) error = nullptr;
   GTlsCertificateFlags flags = g_tls_database_verify_chain(
-      database_, certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity, nullptr,
+      database_.get(), certificate, G_TLS_DATABASE_PURPOSE_AUTHENTICATE_SERVER, identity, nullptr,
       G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
-  g_object_unref(identity);
-  if (error != nullptr) {
-    g_error_free(error);
-    return false;
-  }
+  if (error != nullptr) return false;
   return flags == 0;
 }
 

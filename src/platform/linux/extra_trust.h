@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/linux/glib_ptr.h"
+
 namespace parlevo {
 
 // The extra trust anchors of a PEM file, consulted for a TLS peer whose certificate
@@ -12,7 +14,6 @@ class ExtraTrust {
  public:
   // An empty path or a file that cannot be read trusts nothing.
   explicit ExtraTrust(const std::string& caFile);
-  ~ExtraTrust();
   ExtraTrust(const ExtraTrust&) = delete;
   ExtraTrust& operator=(const ExtraTrust&) = delete;
 
@@ -21,7 +22,7 @@ class ExtraTrust {
   bool accepts(GTlsCertificate* certificate, const std::string& host) const;
 
  private:
-  GTlsDatabase* database_ = nullptr;
+  GObjectPtr<GTlsDatabase> database_;
 };
 
 }  // namespace parlevo

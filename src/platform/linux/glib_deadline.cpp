@@ -5,18 +5,18 @@
 
 namespace parlevo {
 
-GSource* attachDeadline(GCancellable* cancellable, std::chrono::milliseconds timeout,
-                        GMainContext* context) {
-  GSource* timer =
-      g_timeout_source_new(static_cast<guint>(std::max<long long>(0, timeout.count())));
+AttachedSource attachDeadline(GCancellable* cancellable, std::chrono::milliseconds timeout,
+                              GMainContext* context) {
+  AttachedSource timer(
+      g_timeout_source_new(static_cast<guint>(std::max<long long>(0, timeout.count()))));
   g_source_set_callback(
-      timer,
+      timer.get(),
       [](gpointer data) -> gboolean {
         g_cancellable_cancel(static_cast<GCancellable*>(data));
         return G_SOURCE_REMOVE;
       },
       cancellable, nullptr);
-  g_source_attach(timer, context);
+  g_source_attach(timer.get(), context);
   return timer;
 }
 

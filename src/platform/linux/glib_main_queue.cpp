@@ -34,16 +34,13 @@ GlibMainQueue::GlibMainQueue() {
                                  return G_SOURCE_CONTINUE;
                                },
                                nullptr, nullptr, nullptr};
-  source_ = g_source_new(&funcs, sizeof(Source));
-  reinterpret_cast<Source*>(source_)->queue = this;
-  g_source_set_name(source_, "parlevo main queue");
-  g_source_attach(source_, nullptr);
+  source_.reset(g_source_new(&funcs, sizeof(Source)));
+  reinterpret_cast<Source*>(source_.get())->queue = this;
+  g_source_set_name(source_.get(), "parlevo main queue");
+  g_source_attach(source_.get(), nullptr);
 }
 
-GlibMainQueue::~GlibMainQueue() {
-  g_source_destroy(source_);
-  g_source_unref(source_);
-}
+GlibMainQueue::~GlibMainQueue() = default;
 
 void GlibMainQueue::post(std::function<void()> task) {
   tasks_.post(std::move(task));

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <functional>
 
+#include "platform/linux/glib_ptr.h"
 #include "platform/main_queue.h"
 #include "support/task_fifo.h"
 
@@ -36,7 +37,8 @@ class GlibMainQueue final : public MainQueue {
   TaskFifo tasks_;
   std::atomic<int> holds_{0};
   std::atomic<bool> running_{false};
-  GSource* source_ = nullptr;
+  // Last, so it goes first: nothing dispatches into a queue half destroyed.
+  AttachedSource source_;
 };
 
 }  // namespace parlevo

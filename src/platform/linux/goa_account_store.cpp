@@ -7,6 +7,7 @@
 #include "platform/linux/goa_account_store.h"
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "platform/linux/session_bus.h"
@@ -32,22 +33,18 @@ std::string stringProperty(GVariant* properties, const char* name) {
 // One account per object that has the account interface and the provider type.
 std::vector<SystemAccount> accountsOfType(GVariant* objects, const std::string& type) {
   std::vector<SystemAccount> accounts;
-  GVariantIter* iter = nullptr;
+  g_autoptr(GVariantIter) iter = nullptr;
   g_variant_get(objects, "(a{oa{sa{sv}}})", &iter);
   const char* path = nullptr;
-  GVariant* interfaces = nullptr;
-  while (g_variant_iter_next(iter, "{&o@a{sa{sv}}}", &path, &interfaces)) {
-    if (GVariant* account = g_variant_lookup_value(interfaces, kAccountInterface, nullptr)) {
-      if (stringProperty(account, "ProviderType") == type) {
-        GVariant* oauth2 = g_variant_lookup_value(interfaces, kOAuth2Interface, nullptr);
-        accounts.push_back({path, type, stringProperty(account, "Identity"), oauth2 != nullptr});
-        if (oauth2 != nullptr) g_variant_unref(oauth2);
-      }
-      g_variant_unref(account);
+  GVariant* next = nullptr;
+  while (g_variant_iter_next(iter, "{&o@a{sa{sv}}}", &path, &next)) {
+    g_autoptr(GVariant) interfaces = next;
+    g_autoptr(GVariant) account = g_variant_lookup_value(interfaces, kAccountInterface, nullptr);
+    if (account != nullptr && stringProperty(account, "ProviderType") == type) {
+      g_autoptr(GVariant) oauth2 = g_variant_lookup_value(interfaces, kOAuth2Interface, nullptr);
+      accounts.push_back({path, type, stringProperty(account, "Identity"), oauth2 != nullptr});
     }
-    g_variant_unref(interfaces);
   }
-  g_variant_iter_free(iter);
   std::sort(accounts.begin(), accounts.end(), [](const SystemAccount& a, const SystemAccount& b) {
     return a.identifier < b.identifier;
   });
@@ -64,12 +61,12 @@ template <class Done>
 void callService(const char* path, const char* interface, const char* method,
                  const GVariantType* replyType, Done done) {
   GError* error = nullptr;
-  GDBusConnection* bus = session_bus::connect(&error);
+  g_autoptr(GDBusConnection) bus = session_bus::connect(&error);
   if (bus == nullptr) {
-    platform().mainQueue->post([done = std::move(done), error]() mutable {
-      done(nullptr, error);
-      g_error_free(error);
-    });
+    // Shared: the queue's tasks are copied.
+    std::shared_ptr<GError> failure(error, g_error_free);
+    platform().mainQueue->post(
+        [done = std::move(done), failure]() mutable { done(nullptr, failure.get()); });
     return;
   }
   auto* pending = new Done(std::move(done));
@@ -78,15 +75,12 @@ void callService(const char* path, const char* interface, const char* method,
       kCallTimeoutMs, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
         std::unique_ptr<Done> callback(static_cast<Done*>(data));
-        GError* failure = nullptr;
-        GVariant* reply =
+        g_autoptr(GError) failure = nullptr;
+        g_autoptr(GVariant) reply =
             g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
         (*callback)(reply, failure);
-        if (reply != nullptr) g_variant_unref(reply);
-        if (failure != nullptr) g_error_free(failure);
       },
       pending);
-  g_object_unref(bus);
 }
 
 }  // namespace

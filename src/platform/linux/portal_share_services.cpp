@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/linux/glib_ptr.h"
 #include "platform/linux/session_bus.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
@@ -67,17 +68,15 @@ std::string newToken() {
 // One share from the call until its one outcome.
 struct PendingShare {
   std::shared_ptr<ShareServiceDelegate> delegate;
-  GDBusConnection* bus = nullptr;
+  GObjectPtr<GDBusConnection> bus;
   guint subscription = 0;
   std::string requestPath;
   bool done = false;
 
-  ~PendingShare() { g_object_unref(bus); }
-
   void finish(guint32 response, const std::string& failure) {
     if (std::exchange(done, true)) return;
     if (subscription != 0)
-      g_dbus_connection_signal_unsubscribe(bus, std::exchange(subscription, 0));
+      g_dbus_connection_signal_unsubscribe(bus.get(), std::exchange(subscription, 0));
     if (response == 0) {
       delegate->didShareItems();
     } else {
@@ -91,9 +90,8 @@ using PendingRef = std::shared_ptr<PendingShare>;
 void onResponse(GDBusConnection*, const char*, const char*, const char*, const char*,
                 GVariant* parameters, gpointer data) {
   guint32 response = 2;
-  GVariant* results = nullptr;
+  g_autoptr(GVariant) results = nullptr;
   g_variant_get(parameters, "(u@a{sv})", &response, &results);
-  g_variant_unref(results);
   // Unsubscribing lets go of the subscription's reference.
   PendingRef share = *static_cast<PendingRef*>(data);
   share->finish(response, response == 1 ? "The share was cancelled" : "The share failed");
@@ -102,19 +100,18 @@ void onResponse(GDBusConnection*, const char*, const char*, const char*, const c
 void subscribe(const PendingRef& pending, const std::string& path) {
   pending->requestPath = path;
   pending->subscription = g_dbus_connection_signal_subscribe(
-      pending->bus, kPortal, "org.freedesktop.portal.Request", "Response", path.c_str(), nullptr,
-      G_DBUS_SIGNAL_FLAGS_NO_MATCH_RULE, onResponse, new PendingRef(pending),
+      pending->bus.get(), kPortal, "org.freedesktop.portal.Request", "Response", path.c_str(),
+      nullptr, G_DBUS_SIGNAL_FLAGS_NO_MATCH_RULE, onResponse, new PendingRef(pending),
       [](gpointer data) { delete static_cast<PendingRef*>(data); });
 }
 
 void onCallDone(GObject* source, GAsyncResult* result, gpointer data) {
   std::unique_ptr<PendingRef> pending(static_cast<PendingRef*>(data));
-  GError* error = nullptr;
-  GVariant* reply = g_dbus_connection_call_with_unix_fd_list_finish(G_DBUS_CONNECTION(source),
-                                                                    nullptr, result, &error);
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GVariant) reply = g_dbus_connection_call_with_unix_fd_list_finish(
+      G_DBUS_CONNECTION(source), nullptr, result, &error);
   if (reply == nullptr) {
     (*pending)->finish(2, session_bus::describe(error));
-    g_error_free(error);
     return;
   }
   const char* handle = nullptr;
@@ -122,10 +119,9 @@ void onCallDone(GObject* source, GAsyncResult* result, gpointer data) {
   // Older portals ignore the token and choose the path themselves.
   PendingRef share = *pending;
   if (!share->done && share->requestPath != handle) {
-    g_dbus_connection_signal_unsubscribe(share->bus, std::exchange(share->subscription, 0));
+    g_dbus_connection_signal_unsubscribe(share->bus.get(), std::exchange(share->subscription, 0));
     subscribe(share, handle);
   }
-  g_variant_unref(reply);
 }
 
 void failLater(std::shared_ptr<ShareServiceDelegate> delegate, std::string description) {
@@ -165,15 +161,14 @@ void PortalShareServices::performWithItems(const std::string& serviceName,
     failLater(std::move(delegate), serviceName + " cannot share these items");
     return;
   }
-  GError* error = nullptr;
-  GDBusConnection* bus = session_bus::connect(&error);
+  g_autoptr(GError) error = nullptr;
+  GObjectPtr<GDBusConnection> bus(session_bus::connect(&error));
   if (bus == nullptr) {
     failLater(std::move(delegate), session_bus::describe(error));
-    g_error_free(error);
     return;
   }
   const std::string token = newToken();
-  GUnixFDList* fds = g_unix_fd_list_new();
+  g_autoptr(GUnixFDList) fds = g_unix_fd_list_new();
   GVariantBuilder options;
   g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
   g_variant_builder_add(&options, "{sv}", "handle_token", g_variant_new_string(token.c_str()));
@@ -214,21 +209,19 @@ void PortalShareServices::performWithItems(const std::string& serviceName,
     arguments = g_variant_new("(ssa{sv})", "", items[0].value.c_str(), &options);
   }
   if (!opened) {
+    // The call would have taken the floating reference; nothing else holds one.
     g_variant_unref(g_variant_ref_sink(arguments));
-    g_object_unref(fds);
-    g_object_unref(bus);
     failLater(std::move(delegate), "a file to share could not be opened");
     return;
   }
   auto pending = std::make_shared<PendingShare>();
   pending->delegate = std::move(delegate);
-  pending->bus = bus;
+  pending->bus = std::move(bus);
   // Subscribed before the call, so that an early Response is not missed.
-  subscribe(pending, requestPath(bus, token));
+  subscribe(pending, requestPath(pending->bus.get(), token));
   g_dbus_connection_call_with_unix_fd_list(
-      bus, kPortal, kPortalPath, interface, method, arguments, G_VARIANT_TYPE("(o)"),
+      pending->bus.get(), kPortal, kPortalPath, interface, method, arguments, G_VARIANT_TYPE("(o)"),
       G_DBUS_CALL_FLAGS_NONE, kCallTimeoutMs, fds, nullptr, onCallDone, new PendingRef(pending));
-  g_object_unref(fds);
 }
 
 }  // namespace parlevo

@@ -26,10 +26,8 @@ namespace {
 
 // D-Bus strings must be UTF-8.
 std::string validUtf8(const std::string& text) {
-  gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
-  std::string result(valid);
-  g_free(valid);
-  return result;
+  g_autofree gchar* valid = g_utf8_make_valid(text.data(), static_cast<gssize>(text.size()));
+  return valid;
 }
 
 // Owns the attribute table and the strings it points to.
@@ -37,21 +35,20 @@ class Attributes {
  public:
   explicit Attributes(const std::string& name)
       : application_(validUtf8(applicationName())), name_(validUtf8(name)) {
-    table_ = g_hash_table_new(g_str_hash, g_str_equal);
-    g_hash_table_insert(table_, const_cast<char*>("application"), application_.data());
-    g_hash_table_insert(table_, const_cast<char*>("name"), name_.data());
+    table_.reset(g_hash_table_new(g_str_hash, g_str_equal));
+    g_hash_table_insert(table_.get(), const_cast<char*>("application"), application_.data());
+    g_hash_table_insert(table_.get(), const_cast<char*>("name"), name_.data());
   }
-  ~Attributes() { g_hash_table_unref(table_); }
   Attributes(const Attributes&) = delete;
   Attributes& operator=(const Attributes&) = delete;
 
-  GHashTable* table() const { return table_; }
+  GHashTable* table() const { return table_.get(); }
   std::string label() const { return "Parlevo credential " + name_ + " for " + application_; }
 
  private:
   std::string application_;
   std::string name_;
-  GHashTable* table_;
+  GLibPtr<GHashTable, g_hash_table_unref> table_;
 };
 
 // Without an address or the standard socket, GLib would try to launch a bus of its own.
@@ -74,23 +71,18 @@ class SecretCredentialStore::Operation {
   Operation(GMainContext* context, std::chrono::milliseconds timeout)
       : context_(context), cancellable_(g_cancellable_new()) {
     g_main_context_push_thread_default(context_);
-    timer_ = attachDeadline(cancellable_, timeout, context_);
+    timer_ = attachDeadline(cancellable_.get(), timeout, context_);
   }
-  ~Operation() {
-    g_source_destroy(timer_);
-    g_source_unref(timer_);
-    g_object_unref(cancellable_);
-    g_main_context_pop_thread_default(context_);
-  }
+  ~Operation() { g_main_context_pop_thread_default(context_); }
   Operation(const Operation&) = delete;
   Operation& operator=(const Operation&) = delete;
 
   // Starts a step and iterates the private context until it has answered; cancelled
-  // steps answer too, with an error.
+  // steps answer too, with an error. The caller owns the result.
   template <typename Start>
   GAsyncResult* wait(Start start) {
     GAsyncResult* result = nullptr;
-    start(cancellable_, &Operation::finished, &result);
+    start(cancellable_.get(), &Operation::finished, &result);
     while (result == nullptr) g_main_context_iteration(context_, TRUE);
     return result;
   }
@@ -101,8 +93,8 @@ class SecretCredentialStore::Operation {
   }
 
   GMainContext* context_;
-  GCancellable* cancellable_;
-  GSource* timer_;
+  GObjectPtr<GCancellable> cancellable_;
+  AttachedSource timer_;
 };
 
 // One storeAsync: its steps answer on the default context; the deadline cancels the
@@ -116,49 +108,39 @@ class SecretCredentialStore::AsyncStore {
         attributes_(name),
         value_(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain")),
         cancellable_(g_cancellable_new()),
-        timer_(attachDeadline(cancellable_, store.timeout_, g_main_context_default())),
+        timer_(attachDeadline(cancellable_.get(), store.timeout_, g_main_context_default())),
         done_(std::move(done)) {}
-  ~AsyncStore() {
-    g_source_destroy(timer_);
-    g_source_unref(timer_);
-    g_object_unref(cancellable_);
-    secret_value_unref(value_);
-    if (collection_ != nullptr) g_object_unref(collection_);
-    g_object_unref(service_);
-  }
   AsyncStore(const AsyncStore&) = delete;
   AsyncStore& operator=(const AsyncStore&) = delete;
 
   void start() {
-    secret_collection_for_alias(service_, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
-                                cancellable_, &AsyncStore::foundCollection, this);
+    secret_collection_for_alias(service_.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
+                                cancellable_.get(), &AsyncStore::foundCollection, this);
   }
 
  private:
   static void foundCollection(GObject*, GAsyncResult* result, gpointer data) {
     auto* self = static_cast<AsyncStore*>(data);
-    GError* error = nullptr;
-    self->collection_ = secret_collection_for_alias_finish(result, &error);
+    g_autoptr(GError) error = nullptr;
+    self->collection_.reset(secret_collection_for_alias_finish(result, &error));
     if (error != nullptr) {
-      g_error_free(error);
       self->finish(false, true);
       return;
     }
     // Unlocking could show a prompt; a locked collection counts as unavailable.
-    if (self->collection_ == nullptr || secret_collection_get_locked(self->collection_)) {
+    if (self->collection_ == nullptr || secret_collection_get_locked(self->collection_.get())) {
       self->finish(false, false);
       return;
     }
     std::string label = self->attributes_.label();
-    secret_item_create(self->collection_, credentialSchema(), self->attributes_.table(),
-                       label.c_str(), self->value_, SECRET_ITEM_CREATE_REPLACE, self->cancellable_,
-                       &AsyncStore::created, self);
+    secret_item_create(self->collection_.get(), credentialSchema(), self->attributes_.table(),
+                       label.c_str(), self->value_.get(), SECRET_ITEM_CREATE_REPLACE,
+                       self->cancellable_.get(), &AsyncStore::created, self);
   }
 
   static void created(GObject*, GAsyncResult* result, gpointer data) {
     auto* self = static_cast<AsyncStore*>(data);
-    SecretItem* item = secret_item_create_finish(result, nullptr);
-    if (item != nullptr) g_object_unref(item);
+    g_autoptr(SecretItem) item = secret_item_create_finish(result, nullptr);
     self->finish(item != nullptr, item == nullptr);
   }
 
@@ -171,12 +153,12 @@ class SecretCredentialStore::AsyncStore {
   }
 
   std::weak_ptr<SecretCredentialStore*> store_;
-  SecretService* service_;
+  GObjectPtr<SecretService> service_;
   Attributes attributes_;
-  SecretValue* value_;
-  SecretCollection* collection_ = nullptr;
-  GCancellable* cancellable_;
-  GSource* timer_;
+  GLibPtr<SecretValue, secret_value_unref> value_;
+  GObjectPtr<SecretCollection> collection_;
+  GObjectPtr<GCancellable> cancellable_;
+  AttachedSource timer_;
   std::function<void(bool)> done_;
 };
 
@@ -186,73 +168,64 @@ SecretCredentialStore::SecretCredentialStore(std::chrono::milliseconds timeout)
 SecretCredentialStore::~SecretCredentialStore() {
   forgetService();
   // Let the service's proxies see their last events before the context goes.
-  while (g_main_context_iteration(context_, FALSE)) {
+  while (g_main_context_iteration(context_.get(), FALSE)) {
   }
-  g_main_context_unref(context_);
 }
 
 void SecretCredentialStore::forgetService() {
-  if (service_ != nullptr) g_object_unref(service_);
-  service_ = nullptr;
+  service_.reset();
 }
 
 SecretService* SecretCredentialStore::service(Operation& operation) {
-  if (service_ != nullptr || !sessionBusConfigured()) return service_;
+  if (service_ != nullptr || !sessionBusConfigured()) return service_.get();
   // Our own connection object, so that its proxies belong to the private context.
-  GAsyncResult* result = operation.wait([](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    secret_service_open(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, c, cb, d);
-  });
-  service_ = secret_service_open_finish(result, nullptr);
-  g_object_unref(result);
-  return service_;
+  g_autoptr(GAsyncResult) result =
+      operation.wait([](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        secret_service_open(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, c, cb, d);
+      });
+  service_.reset(secret_service_open_finish(result, nullptr));
+  return service_.get();
 }
 
 bool SecretCredentialStore::store(const std::string& name, const std::string& secret) {
-  Operation operation(context_, timeout_);
+  Operation operation(context_.get(), timeout_);
   SecretService* connection = service(operation);
   if (connection == nullptr) return false;
-  GAsyncResult* found = operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    secret_collection_for_alias(connection, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, c,
-                                cb, d);
-  });
-  GError* error = nullptr;
-  SecretCollection* collection = secret_collection_for_alias_finish(found, &error);
-  g_object_unref(found);
+  g_autoptr(GAsyncResult) found =
+      operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        secret_collection_for_alias(connection, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
+                                    c, cb, d);
+      });
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(SecretCollection) collection = secret_collection_for_alias_finish(found, &error);
   if (collection == nullptr || secret_collection_get_locked(collection)) {
     // Unlocking could show a prompt; a locked collection counts as unavailable.
-    if (collection != nullptr) g_object_unref(collection);
-    if (error != nullptr) {
-      g_error_free(error);
-      forgetService();
-    }
+    if (error != nullptr) forgetService();
     return false;
   }
   Attributes attributes(name);
   std::string label = attributes.label();
-  SecretValue* value =
+  g_autoptr(SecretValue) value =
       secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
-  GAsyncResult* created = operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    secret_item_create(collection, credentialSchema(), attributes.table(), label.c_str(), value,
-                       SECRET_ITEM_CREATE_REPLACE, c, cb, d);
-  });
-  secret_value_unref(value);
-  g_object_unref(collection);
-  SecretItem* item = secret_item_create_finish(created, nullptr);
-  g_object_unref(created);
+  g_autoptr(GAsyncResult) created =
+      operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        secret_item_create(collection, credentialSchema(), attributes.table(), label.c_str(), value,
+                           SECRET_ITEM_CREATE_REPLACE, c, cb, d);
+      });
+  g_autoptr(SecretItem) item = secret_item_create_finish(created, nullptr);
   if (item == nullptr) {
     forgetService();
     return false;
   }
-  g_object_unref(item);
   return true;
 }
 
 void SecretCredentialStore::storeAsync(const std::string& name, std::string secret,
                                        std::function<void(bool stored)> done) {
-  SecretService* connection = service_;
+  SecretService* connection = service_.get();
   if (connection == nullptr) {
     // Opening the connection is a bounded wait of its own, once per connection.
-    Operation operation(context_, timeout_);
+    Operation operation(context_.get(), timeout_);
     connection = service(operation);
   }
   if (connection == nullptr) {
@@ -263,63 +236,55 @@ void SecretCredentialStore::storeAsync(const std::string& name, std::string secr
 }
 
 std::optional<std::string> SecretCredentialStore::lookup(const std::string& name) {
-  Operation operation(context_, timeout_);
+  Operation operation(context_.get(), timeout_);
   SecretService* connection = service(operation);
   if (connection == nullptr) return std::nullopt;
   Attributes attributes(name);
   // One SearchItems call; locked items are passed over, never unlocked.
-  GAsyncResult* searched = operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    secret_service_search_for_dbus_paths(connection, credentialSchema(), attributes.table(), c, cb,
-                                         d);
-  });
-  GError* error = nullptr;
-  gchar** unlocked = nullptr;
+  g_autoptr(GAsyncResult) searched =
+      operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        secret_service_search_for_dbus_paths(connection, credentialSchema(), attributes.table(), c,
+                                             cb, d);
+      });
+  g_autoptr(GError) error = nullptr;
+  g_auto(GStrv) unlocked = nullptr;
   secret_service_search_for_dbus_paths_finish(connection, searched, &unlocked, nullptr, &error);
-  g_object_unref(searched);
   if (error != nullptr) {
-    g_error_free(error);
     forgetService();
     return std::nullopt;
   }
   std::optional<std::string> secret;
   if (unlocked != nullptr && unlocked[0] != nullptr) {
     const gchar* path = unlocked[0];
-    GAsyncResult* got = operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-      secret_service_get_secret_for_dbus_path(connection, path, c, cb, d);
-    });
-    SecretValue* value = secret_service_get_secret_for_dbus_path_finish(connection, got, &error);
-    g_object_unref(got);
+    g_autoptr(GAsyncResult) got =
+        operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+          secret_service_get_secret_for_dbus_path(connection, path, c, cb, d);
+        });
+    g_autoptr(SecretValue) value =
+        secret_service_get_secret_for_dbus_path_finish(connection, got, &error);
     if (value != nullptr) {
       gsize size = 0;
       const gchar* bytes = secret_value_get(value, &size);
       secret = std::string(bytes, size);
-      secret_value_unref(value);
     }
-    if (error != nullptr) {
-      g_error_free(error);
-      forgetService();
-    }
+    if (error != nullptr) forgetService();
   }
-  g_strfreev(unlocked);
   return secret;
 }
 
 void SecretCredentialStore::remove(const std::string& name) {
-  Operation operation(context_, timeout_);
+  Operation operation(context_.get(), timeout_);
   SecretService* connection = service(operation);
   if (connection == nullptr) return;
   Attributes attributes(name);
   // Deletes unlocked items only, so it never needs a prompt.
-  GAsyncResult* cleared = operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    secret_service_clear(connection, credentialSchema(), attributes.table(), c, cb, d);
-  });
-  GError* error = nullptr;
+  g_autoptr(GAsyncResult) cleared =
+      operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        secret_service_clear(connection, credentialSchema(), attributes.table(), c, cb, d);
+      });
+  g_autoptr(GError) error = nullptr;
   secret_service_clear_finish(connection, cleared, &error);
-  g_object_unref(cleared);
-  if (error != nullptr) {
-    g_error_free(error);
-    forgetService();
-  }
+  if (error != nullptr) forgetService();
 }
 
 }  // namespace parlevo

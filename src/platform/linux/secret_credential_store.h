@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/credential_store.h"
+#include "platform/linux/glib_ptr.h"
 
 namespace parlevo {
 
@@ -38,8 +39,8 @@ class SecretCredentialStore final : public CredentialStore {
   void forgetService();
 
   std::chrono::milliseconds timeout_;
-  GMainContext* context_;
-  SecretService* service_ = nullptr;
+  MainContextPtr context_;
+  GObjectPtr<SecretService> service_;
   // Pending asynchronous stores hold it weakly, to drop a failed connection only while
   // this object lives.
   std::shared_ptr<SecretCredentialStore*> self_ = std::make_shared<SecretCredentialStore*>(this);

@@ -42,40 +42,37 @@ GDBusConnection* connect(GError** error) {
 }
 
 bool hasOrCanStart(const char* name) {
-  GDBusConnection* bus = connect(nullptr);
+  g_autoptr(GDBusConnection) bus = connect(nullptr);
   if (bus == nullptr) return false;
   bool found = false;
-  if (GVariant* owned =
-          callBus(bus, "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"))) {
+  g_autoptr(GVariant) owned =
+      callBus(bus, "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"));
+  if (owned != nullptr) {
     gboolean hasOwner = FALSE;
     g_variant_get(owned, "(b)", &hasOwner);
     found = hasOwner;
-    g_variant_unref(owned);
   }
   if (!found) {
-    if (GVariant* names = callBus(bus, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"))) {
-      GVariantIter* iter = nullptr;
+    g_autoptr(GVariant) names =
+        callBus(bus, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"));
+    if (names != nullptr) {
+      g_autoptr(GVariantIter) iter = nullptr;
       g_variant_get(names, "(as)", &iter);
       const char* activatable = nullptr;
       while (!found && g_variant_iter_next(iter, "&s", &activatable)) {
         found = g_strcmp0(activatable, name) == 0;
       }
-      g_variant_iter_free(iter);
-      g_variant_unref(names);
     }
   }
-  g_object_unref(bus);
   return found;
 }
 
 std::string describe(const GError* error) {
   if (error == nullptr) return "unknown error";
   if (!g_dbus_error_is_remote_error(error)) return error->message;
-  GError* copy = g_error_copy(error);
+  g_autoptr(GError) copy = g_error_copy(error);
   g_dbus_error_strip_remote_error(copy);
-  std::string text = copy->message;
-  g_error_free(copy);
-  return text;
+  return copy->message;
 }
 
 }  // namespace parlevo::session_bus

@@ -14,6 +14,7 @@
 
 #include "platform/linux/app_paths.h"
 #include "platform/linux/glib_deadline.h"
+#include "platform/linux/glib_ptr.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
 #include "support/log_line.h"
@@ -46,30 +47,26 @@ gboolean acceptCertificate(SoupMessage* message, GTlsCertificate* certificate, G
 
 // Null when the request cannot be expressed: not http(s), a bad address or header.
 // `body` is attached when given.
-SoupMessage* newMessage(const HttpRequest& request, GBytes* body,
-                        std::shared_ptr<const ExtraTrust> trust) {
-  GUri* uri = g_uri_parse(request.url.c_str(), GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr);
+GObjectPtr<SoupMessage> newMessage(const HttpRequest& request, GBytes* body,
+                                   std::shared_ptr<const ExtraTrust> trust) {
+  g_autoptr(GUri) uri = g_uri_parse(request.url.c_str(), GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr);
   if (uri == nullptr) return nullptr;
   const char* scheme = g_uri_get_scheme(uri);
   bool web = g_strcmp0(scheme, "http") == 0 || g_strcmp0(scheme, "https") == 0;
-  SoupMessage* message = nullptr;
+  GObjectPtr<SoupMessage> message;
   if (web && g_uri_get_host(uri) != nullptr && !request.method.empty()) {
-    message = soup_message_new_from_uri(request.method.c_str(), uri);
+    message.reset(soup_message_new_from_uri(request.method.c_str(), uri));
   }
-  g_uri_unref(uri);
   if (message == nullptr) return nullptr;
-  SoupMessageHeaders* headers = soup_message_get_request_headers(message);
+  SoupMessageHeaders* headers = soup_message_get_request_headers(message.get());
   for (const auto& [name, value] : request.headers) {
-    if (!isValidHeader(name, value)) {
-      g_object_unref(message);
-      return nullptr;
-    }
+    if (!isValidHeader(name, value)) return nullptr;
     soup_message_headers_append(headers, name.c_str(), value.c_str());
   }
   // After the headers: libsoup sets Content-Length from the body itself.
-  if (body != nullptr) soup_message_set_request_body_from_bytes(message, nullptr, body);
+  if (body != nullptr) soup_message_set_request_body_from_bytes(message.get(), nullptr, body);
   g_signal_connect_data(
-      message, "accept-certificate", G_CALLBACK(acceptCertificate),
+      message.get(), "accept-certificate", G_CALLBACK(acceptCertificate),
       new TrustBinding{std::move(trust)},
       [](gpointer data, GClosure*) { delete static_cast<TrustBinding*>(data); }, GConnectFlags(0));
   return message;
@@ -88,7 +85,7 @@ void callOnMainThread(std::shared_ptr<HttpConnectionDelegate> delegate,
     std::shared_ptr<HttpConnectionDelegate> delegate;
     std::function<void(HttpConnectionDelegate&)> call;
   };
-  GSource* source = g_idle_source_new();
+  g_autoptr(GSource) source = g_idle_source_new();
   g_source_set_priority(source, G_PRIORITY_DEFAULT);
   g_source_set_callback(
       source,
@@ -105,7 +102,6 @@ void callOnMainThread(std::shared_ptr<HttpConnectionDelegate> delegate,
       new Call{std::move(delegate), std::move(call)},
       [](gpointer data) { delete static_cast<Call*>(data); });
   g_source_attach(source, g_main_context_default());
-  g_source_unref(source);
 }
 
 // One asynchronous exchange, run on its own thread; it owns everything it needs, so it
@@ -114,55 +110,52 @@ struct Exchange {
   ~Exchange() {
     {
       std::lock_guard lock(inFlight->mutex);
-      inFlight->cancellables.erase(cancellable);
+      inFlight->cancellables.erase(cancellable.get());
     }
-    g_object_unref(cancellable);
-    g_object_unref(message);
   }
 
   // The thread's body. The last callback takes the delegate with it, so the delegate
   // always goes on the main thread.
   void run() {
-    GMainContext* context = g_main_context_new();
+    g_autoptr(GMainContext) context = g_main_context_new();
     g_main_context_push_thread_default(context);
-    SoupSession* session = soup_session_new_with_options("timeout", kIoTimeoutSeconds, nullptr);
-    GError* error = nullptr;
-    GInputStream* stream = soup_session_send(session, message, cancellable, &error);
-    if (stream != nullptr) {
-      int status = static_cast<int>(soup_message_get_status(message));
-      callOnMainThread(delegate,
-                       [status](HttpConnectionDelegate& d) { d.didReceiveResponse(status); });
-      readAnswer(stream, error);
-      g_input_stream_close(stream, nullptr, nullptr);
-      g_object_unref(stream);
-    }
-    if (error != nullptr) {
-      std::string description = error->message;
-      g_error_free(error);
-      callOnMainThread(std::move(delegate), [description](HttpConnectionDelegate& d) {
-        d.didFailWithError(description);
-      });
-    } else {
-      callOnMainThread(std::move(delegate),
-                       [](HttpConnectionDelegate& d) { d.didFinishLoading(); });
-    }
-    soup_session_abort(session);
-    g_object_unref(session);
+    {
+      g_autoptr(SoupSession) session =
+          soup_session_new_with_options("timeout", kIoTimeoutSeconds, nullptr);
+      g_autoptr(GError) error = nullptr;
+      if (GObjectPtr<GInputStream> stream{
+              soup_session_send(session, message.get(), cancellable.get(), &error)}) {
+        int status = static_cast<int>(soup_message_get_status(message.get()));
+        callOnMainThread(delegate,
+                         [status](HttpConnectionDelegate& d) { d.didReceiveResponse(status); });
+        readAnswer(stream.get(), error);
+        g_input_stream_close(stream.get(), nullptr, nullptr);
+      }
+      if (error != nullptr) {
+        std::string description = error->message;
+        callOnMainThread(std::move(delegate), [description](HttpConnectionDelegate& d) {
+          d.didFailWithError(description);
+        });
+      } else {
+        callOnMainThread(std::move(delegate),
+                         [](HttpConnectionDelegate& d) { d.didFinishLoading(); });
+      }
+      soup_session_abort(session);
+    }  // the session goes before its context is drained
     while (g_main_context_iteration(context, FALSE)) {
     }
     g_main_context_pop_thread_default(context);
-    g_main_context_unref(context);
   }
 
   // Hands each chunk of the answer to the delegate; sets `error` when reading fails.
   void readAnswer(GInputStream* stream, GError*& error) {
     for (;;) {
-      GBytes* chunk = g_input_stream_read_bytes(stream, kChunkSize, cancellable, &error);
+      g_autoptr(GBytes) chunk =
+          g_input_stream_read_bytes(stream, kChunkSize, cancellable.get(), &error);
       if (chunk == nullptr) return;
       gsize size = 0;
       const char* bytes = static_cast<const char*>(g_bytes_get_data(chunk, &size));
       std::string data(bytes, size);
-      g_bytes_unref(chunk);
       if (data.empty()) return;
       callOnMainThread(delegate, [data = std::move(data)](HttpConnectionDelegate& d) {
         d.didReceiveData(data);
@@ -171,9 +164,9 @@ struct Exchange {
   }
 
   std::shared_ptr<HttpConnectionDelegate> delegate;
-  SoupMessage* message;
+  GObjectPtr<SoupMessage> message;
   std::shared_ptr<SoupHttpClient::InFlight> inFlight;
-  GCancellable* cancellable = g_cancellable_new();
+  GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
 };
 
 // Wraps the string without copying; the bytes free it.
@@ -185,7 +178,7 @@ GBytes* bytesTaking(std::string text) {
 }
 
 struct SynchronousSend {
-  SoupSession* session;
+  GObjectPtr<SoupSession> session;
   bool done = false;
 };
 
@@ -211,50 +204,44 @@ void SoupHttpClient::sendSynchronous(const HttpRequest& request,
                                      std::chrono::milliseconds timeout) {
   // Copied: the caller's string must not be read once this returns, and the requests
   // sent this way are small.
-  GBytes* body = hasBody(request) ? g_bytes_new(request.body.data(), request.body.size()) : nullptr;
-  GMainContext* context = g_main_context_new();
+  g_autoptr(GBytes) body =
+      hasBody(request) ? g_bytes_new(request.body.data(), request.body.size()) : nullptr;
+  g_autoptr(GMainContext) context = g_main_context_new();
   g_main_context_push_thread_default(context);
-  SynchronousSend send{soup_session_new()};
-  SoupMessage* message = newMessage(request, body, extraTrust());
-  if (body != nullptr) g_bytes_unref(body);
-  if (message != nullptr) {
-    GCancellable* cancellable = g_cancellable_new();
-    GSource* timer = attachDeadline(cancellable, timeout, context);
-    soup_session_send_and_read_async(
-        send.session, message, G_PRIORITY_DEFAULT, cancellable,
-        [](GObject*, GAsyncResult* result, gpointer data) {
-          auto* state = static_cast<SynchronousSend*>(data);
-          // The answer is not needed; only the end of the exchange matters.
-          GBytes* answer = soup_session_send_and_read_finish(state->session, result, nullptr);
-          if (answer != nullptr) g_bytes_unref(answer);
-          state->done = true;
-        },
-        &send);
-    while (!send.done) g_main_context_iteration(context, TRUE);
-    g_source_destroy(timer);
-    g_source_unref(timer);
-    g_object_unref(cancellable);
-    g_object_unref(message);
-  }
-  soup_session_abort(send.session);
-  g_object_unref(send.session);
+  {
+    SynchronousSend send{GObjectPtr<SoupSession>(soup_session_new())};
+    if (GObjectPtr<SoupMessage> message = newMessage(request, body, extraTrust())) {
+      g_autoptr(GCancellable) cancellable = g_cancellable_new();
+      AttachedSource timer = attachDeadline(cancellable, timeout, context);
+      soup_session_send_and_read_async(
+          send.session.get(), message.get(), G_PRIORITY_DEFAULT, cancellable,
+          [](GObject*, GAsyncResult* result, gpointer data) {
+            auto* state = static_cast<SynchronousSend*>(data);
+            // The answer is not needed; only the end of the exchange matters.
+            [[maybe_unused]] g_autoptr(GBytes) answer =
+                soup_session_send_and_read_finish(state->session.get(), result, nullptr);
+            state->done = true;
+          },
+          &send);
+      while (!send.done) g_main_context_iteration(context, TRUE);
+    }
+    soup_session_abort(send.session.get());
+  }  // the session goes before its context is drained
   while (g_main_context_iteration(context, FALSE)) {
   }
   g_main_context_pop_thread_default(context);
-  g_main_context_unref(context);
 }
 
 bool SoupHttpClient::sendAsynchronous(HttpRequest request,
                                       std::shared_ptr<HttpConnectionDelegate> delegate) {
   if (!delegate || !platform().mainQueue->isMainThread()) return false;
-  GBytes* body = hasBody(request) ? bytesTaking(std::move(request.body)) : nullptr;
-  SoupMessage* message = newMessage(request, body, extraTrust());
-  if (body != nullptr) g_bytes_unref(body);
+  g_autoptr(GBytes) body = hasBody(request) ? bytesTaking(std::move(request.body)) : nullptr;
+  GObjectPtr<SoupMessage> message = newMessage(request, body, extraTrust());
   if (message == nullptr) return false;
-  auto* exchange = new Exchange{std::move(delegate), message, inFlight_};
+  auto* exchange = new Exchange{std::move(delegate), std::move(message), inFlight_};
   {
     std::lock_guard lock(inFlight_->mutex);
-    inFlight_->cancellables.insert(exchange->cancellable);
+    inFlight_->cancellables.insert(exchange->cancellable.get());
   }
   try {
     std::thread([exchange] {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "platform/linux/glib_ptr.h"
 #include "platform/linux/webkit/web_session.h"
 
 namespace parlevo {
@@ -54,13 +55,14 @@ LoadedResource loadBrowserResource(const std::string& name, WebSession& session)
   if (!isResourceName(name)) return {};
   // GtkBuilder finds classes by name only once they are registered.
   g_type_ensure(WEBKIT_TYPE_WEB_VIEW);
-  auto* factory = reinterpret_cast<ViewFactory*>(g_object_new(viewFactoryType(), nullptr));
+  GObjectPtr<ViewFactory> factory(
+      reinterpret_cast<ViewFactory*>(g_object_new(viewFactoryType(), nullptr)));
   factory->session = &session;
 
-  GtkBuilder* builder = gtk_builder_new();
-  gtk_builder_expose_object(builder, "web_view_factory", G_OBJECT(factory));
+  g_autoptr(GtkBuilder) builder = gtk_builder_new();
+  gtk_builder_expose_object(builder, "web_view_factory", G_OBJECT(factory.get()));
   std::string path = "/org/parlevo/webkit/" + name + ".ui";
-  GError* error = nullptr;
+  g_autoptr(GError) error = nullptr;
   LoadedResource loaded;
   if (gtk_builder_add_from_resource(builder, path.c_str(), &error)) {
     GObject* window = gtk_builder_get_object(builder, "window");
@@ -70,11 +72,7 @@ LoadedResource loadBrowserResource(const std::string& name, WebSession& session)
     } else if (GTK_IS_WIDGET(window)) {
       gtk_widget_destroy(GTK_WIDGET(window));
     }
-  } else {
-    g_error_free(error);
   }
-  g_object_unref(builder);
-  g_object_unref(factory);
   return loaded;
 }
 

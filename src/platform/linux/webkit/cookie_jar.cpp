@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "platform/linux/glib_ptr.h"
 #include "platform/linux/webkit/web_session.h"
 
 namespace parlevo {
@@ -18,8 +19,7 @@ namespace {
 // timed out.
 struct Pending {
   int outstanding = 0;
-  GCancellable* cancellable = g_cancellable_new();
-  ~Pending() { g_object_unref(cancellable); }
+  GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
 };
 
 using PendingRef = std::shared_ptr<Pending>;
@@ -49,7 +49,7 @@ bool wait(const PendingRef& pending, std::chrono::milliseconds limit) {
       &timedOut, nullptr);
   while (pending->outstanding > 0 && !timedOut) g_main_context_iteration(nullptr, TRUE);
   if (!timedOut) g_source_remove(timer);
-  g_cancellable_cancel(pending->cancellable);
+  g_cancellable_cancel(pending->cancellable.get());
   return pending->outstanding == 0;
 }
 
@@ -61,13 +61,12 @@ void cookieDeleted(GObject* manager, GAsyncResult* result, gpointer data) {
 void cookiesListed(GObject* manager, GAsyncResult* result, gpointer data) {
   PendingRef pending = release(data);
   auto* cookies = WEBKIT_COOKIE_MANAGER(manager);
-  GList* list = webkit_cookie_manager_get_cookies_finish(cookies, result, nullptr);
+  g_autolist(SoupCookie) list = webkit_cookie_manager_get_cookies_finish(cookies, result, nullptr);
   for (GList* item = list; item != nullptr; item = item->next) {
     auto* cookie = static_cast<SoupCookie*>(item->data);
-    webkit_cookie_manager_delete_cookie(cookies, cookie, pending->cancellable, cookieDeleted,
+    webkit_cookie_manager_delete_cookie(cookies, cookie, pending->cancellable.get(), cookieDeleted,
                                         hold(pending));
   }
-  g_list_free_full(list, reinterpret_cast<GDestroyNotify>(soup_cookie_free));
 }
 
 void dataCleared(GObject* manager, GAsyncResult* result, gpointer data) {
@@ -80,14 +79,14 @@ void dataCleared(GObject* manager, GAsyncResult* result, gpointer data) {
 bool CookieJar::deleteAll(std::chrono::milliseconds limit) {
   auto pending = std::make_shared<Pending>();
   webkit_website_data_manager_clear(session_.dataManager(), WEBKIT_WEBSITE_DATA_COOKIES, 0,
-                                    pending->cancellable, dataCleared, hold(pending));
+                                    pending->cancellable.get(), dataCleared, hold(pending));
   return wait(pending, limit);
 }
 
 bool CookieJar::deleteForURL(const std::string& url, std::chrono::milliseconds limit) {
   auto pending = std::make_shared<Pending>();
-  webkit_cookie_manager_get_cookies(session_.cookieManager(), url.c_str(), pending->cancellable,
-                                    cookiesListed, hold(pending));
+  webkit_cookie_manager_get_cookies(session_.cookieManager(), url.c_str(),
+                                    pending->cancellable.get(), cookiesListed, hold(pending));
   return wait(pending, limit);
 }
 

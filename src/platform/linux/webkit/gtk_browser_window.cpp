@@ -218,10 +218,9 @@ gboolean GtkBrowserWindow::onTlsErrors(WebKitWebView* view, gchar* uri,
   auto* self = static_cast<GtkBrowserWindow*>(data);
   // Once per address, so that a refusal WebKit repeats ends as a failed load.
   if (uri == nullptr || self->retriedURL_ == uri) return FALSE;  // load-failed follows
-  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
   if (parsed == nullptr) return FALSE;
   std::string host = g_uri_get_host(parsed) != nullptr ? g_uri_get_host(parsed) : "";
-  g_uri_unref(parsed);
   if (!self->trust_.accepts(certificate, host)) return FALSE;
   webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate,
                                                     host.c_str());
