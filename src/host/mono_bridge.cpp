@@ -16,9 +16,6 @@ constexpr const char* kBridgeClass = "VossMonoBridge";
 // The Unity package's bridge; a second copy would be a second queue the game never reads.
 constexpr const char* kPackageBridge = "libparlevo_bridge.so";
 constexpr const char* kMask = "<redacted>";
-}  // namespace
-
-namespace {
 
 // The class in the module, or null; a module without it is let go, so that a
 // replacement is found later.
