@@ -134,12 +134,17 @@ void FileDefaultsStore::load() {
   std::string text;
   bool read = fd >= 0 && readWhole(fd, text);
   if (fd >= 0) close(fd);
-  if (read) {
-    nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
-    if (parsed.is_object()) {
-      entries_ = std::move(parsed);
-      return;
-    }
+  if (!read) {
+    // The file may be fine (too many open files, a passing I/O error): a save would
+    // replace the user's settings with this run's few.
+    readOnly_ = true;
+    logLine("defaults file could not be read; it is left as it is and nothing is saved this run");
+    return;
+  }
+  nlohmann::json parsed = nlohmann::json::parse(text, nullptr, false);
+  if (parsed.is_object()) {
+    entries_ = std::move(parsed);
+    return;
   }
   // Kept beside, not deleted: the user may want it back.
   logLine("defaults file unreadable; set aside and starting empty");
@@ -148,6 +153,7 @@ void FileDefaultsStore::load() {
 }
 
 void FileDefaultsStore::save() {
+  if (readOnly_) return;
   std::string text = entries_->dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   std::string path = appendPathComponent(folder_, kFileName);
   std::string temporary = path + ".XXXXXX";

@@ -10,7 +10,8 @@ namespace parlevo {
 
 // The defaults as one JSON file, defaults.json, in the host application's XDG config
 // folder. Main thread only. Read on first use; every change is written through at
-// once by replacing the file atomically.
+// once by replacing the file atomically. A file that exists but cannot be read is
+// never replaced: changes then last for this run only.
 class FileDefaultsStore final : public DefaultsStore {
  public:
   std::optional<DefaultsValue> objectForKey(const std::string& key) override;
@@ -24,6 +25,7 @@ class FileDefaultsStore final : public DefaultsStore {
 
   std::string folder_;
   std::optional<nlohmann::json> entries_;
+  bool readOnly_ = false;
 };
 
 }  // namespace parlevo

@@ -1,12 +1,15 @@
 #include "platform/linux/file_defaults_store.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "fake_platform.h"
@@ -129,13 +132,50 @@ TEST_F(FileDefaultsStoreTest, CorruptFileIsSetAsideWithOneLineAndTreatedAsEmpty)
   }
 }
 
-TEST_F(FileDefaultsStoreTest, UnreadableFileIsSetAsideToo) {
-  fs::create_directories(file());  // a folder where the file should be
-  FileDefaultsStore store;
-  EXPECT_FALSE(store.objectForKey("k"));
-  EXPECT_EQ(fake.log.take(),
-            std::vector<std::string>{"defaults file unreadable; set aside and starting empty"});
-  EXPECT_TRUE(fs::is_directory(file() + ".corrupt"));
+// A file that exists but cannot be read may well be fine: it stays, and nothing of
+// this run overwrites it.
+TEST_F(FileDefaultsStoreTest, FileThatCannotBeReadIsKeptAndNeverOverwrittenThisRun) {
+  const std::string settings = R"({"k":{"type":"string","value":"kept"}})";
+  const std::vector<std::string> line = {
+      "defaults file could not be read; it is left as it is and nothing is saved this run"};
+  struct Case {
+    const char* what;
+    std::function<void(FileDefaultsStore&)> firstUse;
+  };
+  const std::vector<Case> cases = {
+      // Fails to open as too many open files or a denied permission would (the tests
+      // may run as root, and the sanitizers need descriptors of their own).
+      {"an open error other than not found (a link loop)",
+       [this](FileDefaultsStore& store) {
+         fs::remove(file());
+         fs::create_symlink(file(), file());
+         EXPECT_FALSE(store.objectForKey("k"));
+       }},
+      {"a read error (a folder in its place)",
+       [this](FileDefaultsStore& store) {
+         fs::remove(file());
+         fs::create_directories(file());
+         EXPECT_FALSE(store.objectForKey("k"));
+       }},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.what);
+    fs::remove_all(folder());
+    writeFile(settings);
+    FileDefaultsStore store;
+    each.firstUse(store);
+    EXPECT_EQ(fake.log.take(), line);
+    store.setObject(DefaultsValue(std::string("this run")), "k");
+    store.setObject(DefaultsValue(std::string("v")), "other");
+    EXPECT_EQ(store.stringForKey("other"), "v");
+    EXPECT_TRUE(fake.log.take().empty());
+    EXPECT_FALSE(fs::exists(file() + ".corrupt"));
+    EXPECT_EQ(folderEntries(), std::vector<std::string>{"defaults.json"});
+    if (fs::is_regular_file(fs::symlink_status(file()))) {
+      EXPECT_EQ(readFile(file()), settings);
+      EXPECT_EQ(FileDefaultsStore().stringForKey("k"), "kept");
+    }
+  }
 }
 
 TEST_F(FileDefaultsStoreTest, EntriesOfOtherFormsAreKeptButNotReported) {
