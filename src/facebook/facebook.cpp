@@ -100,6 +100,7 @@ void Facebook::notifyDelegateForToken(const std::optional<FacebookAuthentication
   }
   persisted_->write(*token);
   result.valid = true;
+  result.token = token->authenticationToken();
   // A game may quit as soon as it has the token: report it once it is kept (at once
   // when the stores already hold it).
   persisted_->whenWritten([delegate = delegate_, result] {

@@ -12,11 +12,13 @@ namespace parlevo {
 
 class FacebookWebViewController;
 
-// The outcome of one login: valid exactly when a token was reported; otherwise the
-// error ("cancelled", or the service's or the window's description).
+// The outcome of one login: valid exactly when a token was reported, with that
+// token's text, which a later login may already have dropped from the client;
+// otherwise the error ("cancelled", or the service's or the window's description).
 struct TokenResult {
   bool valid = false;
   std::optional<std::string> error;
+  std::optional<std::string> token;
 
   bool operator==(const TokenResult&) const = default;
 };

@@ -56,7 +56,7 @@ std::optional<std::string> FacebookManager::getAccessToken() const {
 
 void FacebookManager::tokenResult(const TokenResult& result) {
   if (result.valid) {
-    queueHostMessage(kReceiver, messages::facebook::kDidReceiveAccessToken, getAccessToken());
+    queueHostMessage(kReceiver, messages::facebook::kDidReceiveAccessToken, result.token);
   } else {
     queueHostMessage(kReceiver, messages::facebook::kDidFailWithError, result.error);
   }

@@ -23,9 +23,11 @@ class RecordingDelegate final : public FacebookDelegate {
   std::vector<TokenResult> results;
 };
 
-const TokenResult kValid{true, std::nullopt};
+TokenResult valid(std::string token) {
+  return {true, std::nullopt, std::move(token)};
+}
 TokenResult failure(std::string error) {
-  return {false, std::move(error)};
+  return {false, std::move(error), std::nullopt};
 }
 
 class FacebookClient : public ::testing::Test {
@@ -79,7 +81,7 @@ TEST_P(Freshness, ReusesOnlyAMatchingUnexpiredToken) {
   auto client = makeClient();
   client->getAccessTokenForPermissions(c.requested, true);
   if (c.reused) {
-    EXPECT_EQ(delegate->results, std::vector<TokenResult>{kValid});
+    EXPECT_EQ(delegate->results, std::vector<TokenResult>{valid("stored")});
     EXPECT_TRUE(fake.windows.names.empty());
     EXPECT_EQ(client->accessToken(), "stored");
   } else {
@@ -142,7 +144,7 @@ TEST_F(FacebookClient, SuccessWithoutALoginPageNeverShowsTheWindow) {
   window()->reach(
       "https://127.0.0.1:9/connect/login_success.html#access_token=AB%2Bc&expires_in=3600");
   fake.mainQueue.runPending();  // the credential store's answer
-  EXPECT_EQ(delegate->results, std::vector<TokenResult>{kValid});
+  EXPECT_EQ(delegate->results, std::vector<TokenResult>{valid("AB%2Bc")});
   EXPECT_EQ(window()->shows, 0);
   EXPECT_EQ(window()->hides, 1);
   EXPECT_EQ(client->accessToken(), "AB%2Bc");
@@ -221,15 +223,16 @@ TEST_P(SuccessAddress, ReportsTheTokenOrTheError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SuccessAddress,
-    ::testing::Values(
-        OutcomeCase{"token", "access_token=T&expires_in=60", kValid, "T"},
-        OutcomeCase{"empty_token_still_counts", "access_token=&expires_in=60", kValid, ""},
-        OutcomeCase{"name_in_capitals", "ACCESS_TOKEN=T", kValid, "T"},
-        OutcomeCase{"token_wins_over_error", "access_token=T&error_description=bad", kValid, "T"},
-        OutcomeCase{"error_undecoded", "error_description=Some+text", failure("Some+text"),
-                    std::nullopt},
-        OutcomeCase{"neither", "state=1", failure("no access token in the login response"),
-                    std::nullopt}),
+    ::testing::Values(OutcomeCase{"token", "access_token=T&expires_in=60", valid("T"), "T"},
+                      OutcomeCase{"empty_token_still_counts", "access_token=&expires_in=60",
+                                  valid(""), ""},
+                      OutcomeCase{"name_in_capitals", "ACCESS_TOKEN=T", valid("T"), "T"},
+                      OutcomeCase{"token_wins_over_error", "access_token=T&error_description=bad",
+                                  valid("T"), "T"},
+                      OutcomeCase{"error_undecoded", "error_description=Some+text",
+                                  failure("Some+text"), std::nullopt},
+                      OutcomeCase{"neither", "state=1",
+                                  failure("no access token in the login response"), std::nullopt}),
     [](const auto& c) { return std::string(c.param.name); });
 
 struct LifetimeCase {
@@ -273,7 +276,7 @@ TEST_F(FacebookClient, EveryFinishedFrameOfTheSuccessPageReportsAgain) {
   window()->finish();
   EXPECT_TRUE(delegate->results.empty()) << "reported once the token is kept";
   fake.mainQueue.runPending();  // the credential store's answer
-  EXPECT_EQ(delegate->results, (std::vector<TokenResult>{kValid, kValid}));
+  EXPECT_EQ(delegate->results, (std::vector<TokenResult>{valid("T"), valid("T")}));
 }
 
 TEST_F(FacebookClient, TwoLoginsShareOneWindowAndAClosedWindowIsMadeAgain) {
@@ -289,7 +292,7 @@ TEST_F(FacebookClient, TwoLoginsShareOneWindowAndAClosedWindowIsMadeAgain) {
   first->reach("https://127.0.0.1:9/login.php");
   first->close();
   EXPECT_EQ(fake.log.take(), std::vector<std::string>{"windowWillClose"});
-  EXPECT_EQ(delegate->results, (std::vector<TokenResult>{kValid, failure("cancelled")}));
+  EXPECT_EQ(delegate->results, (std::vector<TokenResult>{valid("T"), failure("cancelled")}));
   EXPECT_EQ(client->accessToken(), std::nullopt);
   // The controller goes on the next turn, never inside the window's own callback.
   EXPECT_FALSE(first->owner.expired());
@@ -314,7 +317,7 @@ TEST_F(FacebookClient, ForcedLoginIgnoresAFreshTokenAndACancelLeavesItPersisted)
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "stored");
 
   client->getAccessTokenForPermissions(PermissionList{"email"}, true);
-  EXPECT_EQ(delegate->results, (std::vector<TokenResult>{failure("cancelled"), kValid}));
+  EXPECT_EQ(delegate->results, (std::vector<TokenResult>{failure("cancelled"), valid("stored")}));
   EXPECT_EQ(client->accessToken(), "stored");
 }
 

@@ -110,6 +110,18 @@ TEST_F(Manager, ACachedLoginAnswersOnlyAfterTheCallReturned) {
   EXPECT_TRUE(fake.windows.names.empty());
 }
 
+// The forced login drops the token in hand while the keyring still keeps the first
+// one: the message names the token the login produced.
+TEST_F(Manager, ATokenReportedWhileAForcedLoginStartsCarriesItsOwnText) {
+  manager->setAppId("app");
+  manager->loginWithPermissions(PermissionList{"email"}, false);
+  window()->reach(success("access_token=First"));
+  ASSERT_EQ(fake.credentials.items.count(kTokenKey), 0u) << "the keyring write is pending";
+  manager->loginWithPermissions(PermissionList{"email"}, true);
+  EXPECT_EQ(manager->getAccessToken(), std::nullopt);
+  EXPECT_EQ(delivered(), message("didReceiveAccessToken", "First"));
+}
+
 TEST_F(Manager, LoginBeforeInitLogsAndSendsNothing) {
   manager->loginWithPermissions(PermissionList{"email"}, false);
   EXPECT_EQ(
