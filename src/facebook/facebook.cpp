@@ -98,7 +98,7 @@ void Facebook::notifyDelegateForToken(const std::optional<FacebookAuthentication
     if (auto delegate = delegate_.lock()) delegate->tokenResult(result);
     return;
   }
-  persisted_->write(*token);
+  persisted_->write(*token, appId_);
   result.valid = true;
   result.token = token->authenticationToken();
   // A game may quit as soon as it has the token: report it once it is kept (at once
@@ -109,7 +109,7 @@ void Facebook::notifyDelegateForToken(const std::optional<FacebookAuthentication
 }
 
 void Facebook::reviveTokenFromDefaults() {
-  if (std::optional<FacebookAuthenticationToken> stored = persisted_->read()) {
+  if (std::optional<FacebookAuthenticationToken> stored = persisted_->read(appId_)) {
     authToken_ = std::move(stored);
   }
 }

@@ -8,6 +8,7 @@
 #include "facebook/persisted_token_keys.h"
 #include "platform/credential_store.h"
 #include "platform/defaults_store.h"
+#include "platform/main_queue.h"
 #include "platform/platform.h"
 #include "support/log_line.h"
 
@@ -19,29 +20,54 @@ namespace {
 // under it in the defaults store.
 using persisted_token_keys::kToken;
 
+// A token with the application id it was obtained for.
+struct Entry {
+  FacebookAuthenticationToken token;
+  std::optional<std::string> appId;
+
+  bool operator==(const Entry& other) const {
+    return token.authenticationToken() == other.token.authenticationToken() &&
+           token.expiry() == other.token.expiry() &&
+           token.permissions() == other.token.permissions() && appId == other.appId;
+  }
+  // Entries written before the id was kept have none and serve every application.
+  bool belongsTo(const std::optional<std::string>& id) const { return !appId || appId == id; }
+};
+
+// Store queue.
 void removeStoredEntries() {
   platform().credentials->remove(kToken);
   DefaultsStore& defaults = *platform().defaults;
   defaults.removeObjectForKey(kToken);
   defaults.removeObjectForKey(persisted_token_keys::kExpiry);
   defaults.removeObjectForKey(persisted_token_keys::kPermissions);
+  defaults.removeObjectForKey(persisted_token_keys::kApplicationId);
 }
 
-void writeDefaults(const FacebookAuthenticationToken& token) {
+// Store queue.
+void writeDefaults(const Entry& entry) {
   DefaultsStore& defaults = *platform().defaults;
   defaults.removeObjectForKey(kToken);
   std::optional<DefaultsValue> expiry;
-  if (token.expiry()) expiry = *token.expiry();
+  if (entry.token.expiry()) expiry = *entry.token.expiry();
   defaults.setObject(expiry, persisted_token_keys::kExpiry);
   std::optional<DefaultsValue> permissions;
-  if (token.permissions()) permissions = *token.permissions();
+  if (entry.token.permissions()) permissions = *entry.token.permissions();
   defaults.setObject(permissions, persisted_token_keys::kPermissions);
+  std::optional<DefaultsValue> appId;
+  if (entry.appId) appId = *entry.appId;
+  defaults.setObject(appId, persisted_token_keys::kApplicationId);
 }
 
-bool sameToken(const std::optional<FacebookAuthenticationToken>& a,
-               const FacebookAuthenticationToken& b) {
-  return a && a->authenticationToken() == b.authenticationToken() && a->expiry() == b.expiry() &&
-         a->permissions() == b.permissions();
+// Store queue: the whole write of one token; true when the keyring kept it.
+bool storeEntry(const Entry& entry) {
+  if (!platform().credentials->store(kToken, entry.token.authenticationToken())) {
+    // Never leave entries that a later run would pair with an older token.
+    removeStoredEntries();
+    return false;
+  }
+  writeDefaults(entry);
+  return true;
 }
 
 }  // namespace
@@ -49,32 +75,46 @@ bool sameToken(const std::optional<FacebookAuthenticationToken>& a,
 struct PersistedToken::State : std::enable_shared_from_this<State> {
   // What the stores held when this object last read or wrote them: writing the same
   // token again is skipped, so a cached login costs no store round trips.
-  std::optional<FacebookAuthenticationToken> lastStored;
+  std::optional<Entry> lastStored;
   // The token in hand: the one being written, or the one the store could not keep.
-  std::optional<FacebookAuthenticationToken> keptForThisRun;
-  // One write at a time, so that the store's items follow the order of the writes;
-  // a write arriving meanwhile waits, and only the latest one does.
-  std::optional<FacebookAuthenticationToken> writing;
-  std::optional<FacebookAuthenticationToken> next;
+  std::optional<Entry> keptForThisRun;
+  // One write at a time, so that the stores follow the order of the writes; a write
+  // arriving meanwhile waits, and only the latest one does.
+  std::optional<Entry> writing;
+  std::optional<Entry> next;
+  // Work handed to the store queue that has not answered yet: the stores may not
+  // show it, so reads take the token in hand.
+  int queued = 0;
   bool removedWhileWriting = false;
   // Waiting for the writes under way to end.
   std::vector<std::function<void()>> waiters;
 
-  void start(FacebookAuthenticationToken token) {
+  // Runs `work` on the store queue and `then` with its answer on the main queue.
+  void onStoreQueue(std::function<bool()> work, std::function<void(State&, bool)> then) {
+    ++queued;
+    platform().storeQueue->run(
+        [self = shared_from_this(), work = std::move(work), then = std::move(then)] {
+          const bool answer = work();
+          platform().mainQueue->post([self, then, answer] {
+            --self->queued;
+            then(*self, answer);
+          });
+        });
+  }
+
+  void start(Entry entry) {
     removedWhileWriting = false;
-    std::string text = token.authenticationToken();
-    writing = std::move(token);
-    platform().credentials->storeAsync(
-        kToken, std::move(text),
-        [self = shared_from_this()](bool stored) { self->finished(stored); });
+    writing = entry;
+    onStoreQueue([entry = std::move(entry)] { return storeEntry(entry); },
+                 [](State& state, bool stored) { state.finished(stored); });
   }
 
   void finished(bool stored) {
-    FacebookAuthenticationToken written = std::move(*writing);
+    Entry written = std::move(*writing);
     writing.reset();
     if (next) {
       // The later token wins; its own answer decides what the stores keep.
-      FacebookAuthenticationToken later = std::move(*next);
+      Entry later = std::move(*next);
       next.reset();
       start(std::move(later));
       return;
@@ -83,21 +123,15 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
     for (auto& then : std::exchange(waiters, {})) then();
   }
 
-  void settle(bool stored, FacebookAuthenticationToken written) {
-    if (removedWhileWriting) {
-      // The item may have landed after the removal.
-      if (stored) platform().credentials->remove(kToken);
-      return;
-    }
+  void settle(bool stored, Entry written) {
+    // A removal queued behind the write has cleared the stores again.
+    if (removedWhileWriting) return;
     if (!stored) {
-      // Never leave entries that a later run would pair with an older token.
-      removeStoredEntries();
       logLine(
           "could not keep the access token in the credential store; it is kept for this run "
           "only");
       return;
     }
-    writeDefaults(written);
     keptForThisRun.reset();
     lastStored = std::move(written);
   }
@@ -105,23 +139,30 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
 
 PersistedToken::PersistedToken() : state_(std::make_shared<State>()) {}
 
-void PersistedToken::write(const FacebookAuthenticationToken& token) {
+void PersistedToken::write(const FacebookAuthenticationToken& token,
+                           const std::optional<std::string>& appId) {
   State& state = *state_;
+  Entry entry{token, appId};
   if (state.writing) {
-    if (sameToken(state.keptForThisRun, token)) return;
-    state.keptForThisRun = token;
-    state.next = token;
+    if (state.keptForThisRun == entry) return;
+    state.keptForThisRun = entry;
+    state.next = std::move(entry);
     return;
   }
-  if (sameToken(state.lastStored, token)) return;
+  if (state.lastStored == entry) return;
   state.lastStored.reset();
-  state.keptForThisRun = token;
-  state.start(token);
+  state.keptForThisRun = entry;
+  state.start(std::move(entry));
 }
 
-std::optional<FacebookAuthenticationToken> PersistedToken::read() {
+std::optional<FacebookAuthenticationToken> PersistedToken::read(
+    const std::optional<std::string>& appId) {
   State& state = *state_;
-  if (state.writing) return state.keptForThisRun;
+  auto kept = [&]() -> std::optional<FacebookAuthenticationToken> {
+    if (!state.keptForThisRun || !state.keptForThisRun->belongsTo(appId)) return std::nullopt;
+    return state.keptForThisRun->token;
+  };
+  if (state.queued > 0) return kept();
   state.lastStored.reset();
   DefaultsStore& defaults = *platform().defaults;
   std::optional<std::string> text = platform().credentials->lookup(kToken);
@@ -130,20 +171,22 @@ std::optional<FacebookAuthenticationToken> PersistedToken::read() {
   if (!text) text = defaults.stringForKey(kToken);
   std::optional<std::string> permissions =
       defaults.stringForKey(persisted_token_keys::kPermissions);
-  if (!text || !permissions) return state.keptForThisRun;
-  FacebookAuthenticationToken token(std::move(*text), 0, std::move(permissions));
+  if (!text || !permissions) return kept();
+  Entry entry{FacebookAuthenticationToken(std::move(*text), 0, std::move(permissions)),
+              defaults.stringForKey(persisted_token_keys::kApplicationId)};
+  if (!entry.belongsTo(appId)) return kept();
   // The stored moment comes back as it was. An entry that is not a date is never
   // written by us: treat the token as expired rather than as never expiring.
   if (auto expiry = defaults.objectForKey(persisted_token_keys::kExpiry)) {
     if (auto* moment = std::get_if<std::chrono::system_clock::time_point>(&*expiry)) {
-      token.setExpiry(*moment);
+      entry.token.setExpiry(*moment);
     } else {
-      token.setExpiry(std::chrono::system_clock::time_point::min());
+      entry.token.setExpiry(std::chrono::system_clock::time_point::min());
       storedAsWritten = false;
     }
   }
-  if (storedAsWritten) state.lastStored = token;
-  return token;
+  if (storedAsWritten) state.lastStored = entry;
+  return entry.token;
 }
 
 void PersistedToken::whenWritten(std::function<void()> then) {
@@ -160,7 +203,12 @@ void PersistedToken::remove() {
   state.keptForThisRun.reset();
   state.next.reset();
   if (state.writing) state.removedWhileWriting = true;
-  removeStoredEntries();
+  state.onStoreQueue(
+      [] {
+        removeStoredEntries();
+        return true;
+      },
+      [](State&, bool) {});
 }
 
 }  // namespace parlevo

@@ -3,24 +3,27 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "facebook/facebook_authentication_token.h"
 
 namespace parlevo {
 
 // The last reported token, kept across runs: its text in the credential store, its
-// expiry and permission text in the defaults store. A write keeps the token here, in
-// memory, at once and stores its text without waiting; the defaults entries follow
-// only once the credential store has kept the text. When it cannot, nothing is
-// persisted and the token stays here for the rest of the run, so that later clients
-// sharing this object still revive it. Main thread.
+// expiry, permission text and application id in the defaults store. A write keeps the
+// token here, in memory, at once; the keyring and the disk are written on the store
+// queue, the defaults only once the credential store has kept the text. When it
+// cannot, nothing is persisted and the token stays here for the rest of the run, so
+// that later clients sharing this object still revive it. Main thread.
 class PersistedToken {
  public:
   PersistedToken();
-  void write(const FacebookAuthenticationToken& token);
-  // The token in hand while a write is pending, else the stored token, else the one
-  // kept for this run; absent without a token text or a permission entry.
-  std::optional<FacebookAuthenticationToken> read();
+  void write(const FacebookAuthenticationToken& token, const std::optional<std::string>& appId);
+  // The token in hand while the stores are being written, else the stored token, else
+  // the one kept for this run; absent without a token text or a permission entry, and
+  // when the token was kept for another application id (one kept without an id
+  // revives for any).
+  std::optional<FacebookAuthenticationToken> read(const std::optional<std::string>& appId);
   // Removes every entry, and the token kept for this run; a pending write then
   // leaves nothing behind.
   void remove();
@@ -30,7 +33,7 @@ class PersistedToken {
 
  private:
   struct State;
-  // Shared with the pending write's completion, which may come after this object.
+  // Shared with the store queue's work, which may end after this object.
   std::shared_ptr<State> state_;
 };
 

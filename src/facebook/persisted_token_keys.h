@@ -7,5 +7,7 @@ namespace parlevo::persisted_token_keys {
 inline constexpr char kToken[] = "FBAStoreccessToken";
 inline constexpr char kExpiry[] = "FBStoreTokenExpiry";
 inline constexpr char kPermissions[] = "FBStoreAccessPermissions";
+// Added later: entries without it were written for whatever application ran then.
+inline constexpr char kApplicationId[] = "FBStoreApplicationID";
 
 }  // namespace parlevo::persisted_token_keys

@@ -10,7 +10,8 @@ namespace parlevo {
 using DefaultsValue = std::variant<std::string, std::chrono::system_clock::time_point>;
 
 // Per-user, per-host-application key-value store of strings and dates, kept across
-// runs. Main thread. Every change is written through at once.
+// runs. Any thread, calls from several threads taking turns. Every change is written
+// through at once.
 class DefaultsStore {
  public:
   virtual ~DefaultsStore() = default;

@@ -26,7 +26,7 @@ class MainQueue {
   virtual void release() = 0;
 };
 
-// Runs a task on a low-priority worker thread. Any thread.
+// Runs tasks one at a time, in order, on a worker thread. Any thread.
 class BackgroundQueue {
  public:
   virtual ~BackgroundQueue() = default;

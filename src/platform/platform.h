@@ -22,6 +22,7 @@ class ShareServices;
 struct Platform {
   MainQueue* mainQueue = nullptr;
   BackgroundQueue* backgroundQueue = nullptr;
+  BackgroundQueue* storeQueue = nullptr;  // serial: the keyring and defaults writes
   Log* log = nullptr;
   ModuleLoader* modules = nullptr;
   Environment* environment = nullptr;
@@ -40,10 +41,10 @@ struct Platform {
 // member per service under the names above.
 template <typename Services>
 Platform platformOf(Services& services) {
-  return {&services.mainQueue,   &services.backgroundQueue, &services.log,   &services.modules,
-          &services.environment, &services.clock,           &services.files, &services.defaults,
-          &services.credentials, &services.cookies,         &services.http,  &services.windows,
-          &services.accounts,    &services.shares};
+  return {&services.mainQueue, &services.backgroundQueue, &services.storeQueue, &services.log,
+          &services.modules,   &services.environment,     &services.clock,      &services.files,
+          &services.defaults,  &services.credentials,     &services.cookies,    &services.http,
+          &services.windows,   &services.accounts,        &services.shares};
 }
 
 Platform& platform();

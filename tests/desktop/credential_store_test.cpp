@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "fake_platform.h"
 #include "platform/linux/secret_credential_store.h"
@@ -38,44 +39,33 @@ class CredentialStoreTest : public ::testing::Test {
     EXPECT_EQ(fake.mainQueue.drain(), 0u);
     EXPECT_TRUE(fake.log.take().empty());
   }
-  // Pumps the default context, as the host does, until the answer has come through
-  // the main queue; absent when it never came within twice the store's bound.
-  std::optional<bool> storeAsync(SecretCredentialStore& store, const char* what,
-                                 const std::string& secret) {
-    std::optional<bool> answer;
-    auto start = std::chrono::steady_clock::now();
-    store.storeAsync(kName, secret, [&](bool stored) { answer = stored; });
-    auto started = std::chrono::steady_clock::now();
-    EXPECT_FALSE(answer) << "never answers inside the call";
-    while (!answer && std::chrono::steady_clock::now() - start < std::chrono::seconds(2)) {
-      g_main_context_iteration(nullptr, FALSE);
-      fake.mainQueue.runPending();
-    }
-    // The host goes on pumping: the steps' last events run there.
-    while (g_main_context_iteration(nullptr, FALSE)) {
-    }
-    std::printf("%s: call %.1f ms, answer %.1f ms\n", what,
-                std::chrono::duration<double, std::milli>(started - start).count(),
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                    .count());
-    return answer;
+  // A store from a worker thread, as the persisted token makes it.
+  static bool storeOnWorker(SecretCredentialStore& store, const char* what,
+                            const std::string& secret) {
+    bool stored = false;
+    std::thread([&] { stored = timed(what, [&] { return store.store(kName, secret); }); }).join();
+    return stored;
   }
   testing::FakePlatform fake;
 };
 
 using KeyringTest = CredentialStoreTest;
 
-TEST_F(KeyringTest, StoresWithoutWaitingAndAnswersOnTheMainQueue) {
+TEST_F(KeyringTest, ThreadsTakeTurnsOnOneConnection) {
   SecretCredentialStore store;
   store.remove(kName);
-  EXPECT_EQ(storeAsync(store, "first async store", "async-one"), true);
-  EXPECT_EQ(store.lookup(kName), "async-one");
-  EXPECT_EQ(storeAsync(store, "replacing async store", "async-two"), true);
-  EXPECT_EQ(SecretCredentialStore().lookup(kName), "async-two");
-  store.remove(kName);
+  EXPECT_TRUE(storeOnWorker(store, "first store, on a worker", "worker-one"));
+  EXPECT_EQ(store.lookup(kName), "worker-one");
+  // A lookup on this thread while the worker stores: each waits for the other.
+  std::optional<std::string> seen;
+  std::thread worker([&] { EXPECT_TRUE(store.store(kName, "worker-two")); });
+  seen = store.lookup(kName);
+  worker.join();
+  EXPECT_TRUE(seen == "worker-one" || seen == "worker-two") << seen.value_or("(none)");
+  EXPECT_EQ(SecretCredentialStore().lookup(kName), "worker-two");
   SecretCredentialStore fresh;
-  EXPECT_EQ(storeAsync(fresh, "async store, fresh connection", "async-three"), true);
-  EXPECT_EQ(store.lookup(kName), "async-three");
+  EXPECT_TRUE(storeOnWorker(fresh, "store on a worker, fresh connection", "worker-three"));
+  EXPECT_EQ(store.lookup(kName), "worker-three");
   store.remove(kName);
 }
 
@@ -166,7 +156,7 @@ TEST_F(LockedKeyringTest, LockedCollectionCannotStoreAndRaisesNoPrompt) {
   for (SecretCredentialStore* each : {&store, &fresh}) {
     EXPECT_FALSE(timed("store (locked)", [&] { return each->store(kName, "after-lock"); }));
     EXPECT_FALSE(timed("lookup (locked)", [&] { return each->lookup(kName); }));
-    EXPECT_EQ(storeAsync(*each, "async store (locked)", "after-lock"), false);
+    EXPECT_FALSE(storeOnWorker(*each, "store on a worker (locked)", "after-lock"));
   }
 }
 
@@ -177,7 +167,7 @@ TEST_F(NoServiceTest, EveryCallFailsQuicklyAndQuietly) {
   for (int round = 0; round < 2; ++round) {
     EXPECT_FALSE(timed("store (no service)", [&] { return store.store(kName, "secret"); }));
     EXPECT_FALSE(timed("lookup (no service)", [&] { return store.lookup(kName); }));
-    EXPECT_EQ(storeAsync(store, "async store (no service)", "secret"), false);
+    EXPECT_FALSE(storeOnWorker(store, "store on a worker (no service)", "secret"));
     timed("remove (no service)", [&] {
       store.remove(kName);
       return 0;

@@ -45,8 +45,11 @@ size_t FakeMainQueue::pendingCount() {
 }
 
 void FakeBackgroundQueue::run(std::function<void()> task) {
-  std::lock_guard lock(mutex_);
-  tasks_.push_back(std::move(task));
+  {
+    std::lock_guard lock(mutex_);
+    tasks_.push_back(std::move(task));
+  }
+  if (mode == Mode::atOnce && !running_) runAll();
 }
 
 size_t FakeBackgroundQueue::runAll() {
@@ -59,7 +62,9 @@ size_t FakeBackgroundQueue::runAll() {
       task = std::move(tasks_.front());
       tasks_.pop_front();
     }
+    running_ = true;
     task();
+    running_ = false;
     ++count;
   }
 }

@@ -44,16 +44,24 @@ class FakeMainQueue final : public MainQueue {
   int holds_ = 0;
 };
 
-// Runs background work only when the test says so, on the test's thread.
+// Runs background work on the test's thread: when the test says so, or at once
+// inside run().
 class FakeBackgroundQueue final : public BackgroundQueue {
  public:
+  enum class Mode { whenTold, atOnce };
+  explicit FakeBackgroundQueue(Mode initial = Mode::whenTold) : mode(initial) {}
   void run(std::function<void()> task) override;
   size_t runAll();
   size_t pendingCount();
+  // True while a task of this queue runs.
+  bool running() const { return running_; }
+
+  Mode mode;
 
  private:
   std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
+  bool running_ = false;
 };
 
 }  // namespace parlevo::testing

@@ -32,6 +32,7 @@ class FakePlatform {
 
   FakeMainQueue mainQueue;
   FakeBackgroundQueue backgroundQueue;
+  FakeBackgroundQueue storeQueue{FakeBackgroundQueue::Mode::atOnce};
   FakeLog log;
   FakeModuleLoader modules;
   FakeEnvironment environment;

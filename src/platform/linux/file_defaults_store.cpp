@@ -100,6 +100,7 @@ void syncFolder(const std::string& folder) {
 }  // namespace
 
 std::optional<DefaultsValue> FileDefaultsStore::objectForKey(const std::string& key) {
+  std::lock_guard lock(mutex_);
   nlohmann::json& all = entries();
   auto it = all.find(key);
   if (it == all.end()) return std::nullopt;
@@ -108,8 +109,9 @@ std::optional<DefaultsValue> FileDefaultsStore::objectForKey(const std::string& 
 
 void FileDefaultsStore::setObject(const std::optional<DefaultsValue>& value,
                                   const std::string& key) {
+  std::lock_guard lock(mutex_);
   if (!value) {
-    removeObjectForKey(key);
+    erase(key);
     return;
   }
   entries()[key] = encode(*value);
@@ -117,6 +119,11 @@ void FileDefaultsStore::setObject(const std::optional<DefaultsValue>& value,
 }
 
 void FileDefaultsStore::removeObjectForKey(const std::string& key) {
+  std::lock_guard lock(mutex_);
+  erase(key);
+}
+
+void FileDefaultsStore::erase(const std::string& key) {
   if (entries().erase(key) > 0) save();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -9,7 +10,7 @@
 namespace parlevo {
 
 // The defaults as one JSON file, defaults.json, in the host application's XDG config
-// folder. Main thread only. Read on first use; every change is written through at
+// folder. Any thread, one call at a time. Read on first use; every change is written through at
 // once by replacing the file atomically. A file that exists but cannot be read is
 // never replaced: changes then last for this run only.
 class FileDefaultsStore final : public DefaultsStore {
@@ -20,9 +21,11 @@ class FileDefaultsStore final : public DefaultsStore {
 
  private:
   nlohmann::json& entries();
+  void erase(const std::string& key);
   void load();
   void save();
 
+  std::mutex mutex_;
   std::string folder_;
   std::optional<nlohmann::json> entries_;
   bool readOnly_ = false;

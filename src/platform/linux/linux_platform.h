@@ -23,7 +23,9 @@ struct LinuxPlatform {
   LinuxPlatform();
 
   GlibMainQueue mainQueue;
-  WorkerBackgroundQueue backgroundQueue;
+  WorkerBackgroundQueue backgroundQueue{WorkerBackgroundQueue::Priority::low};
+  // Apart from the usage report, whose request may take its whole time-out.
+  WorkerBackgroundQueue storeQueue{WorkerBackgroundQueue::Priority::normal};
   StderrLog log;
   DlModuleLoader modules;
   ProcessEnvironment environment;

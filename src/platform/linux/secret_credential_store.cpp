@@ -1,6 +1,5 @@
 // Implements CredentialStore on libsecret's asynchronous calls, each public call
-// bounded by one deadline: on a private main context for the synchronous calls, on
-// the default context for storeAsync. Items use the schema
+// bounded by one deadline on a private main context. Items use the schema
 // "org.parlevo.Credential" with the attributes "application" (the host
 // application's name) and "name"; the label names both, never the secret. Does not
 // unlock anything and does not create a collection when there is no default one.
@@ -16,8 +15,6 @@
 #include "platform/linux/app_paths.h"
 #include "platform/linux/glib_deadline.h"
 #include "platform/linux/secret_credential_schema.h"
-#include "platform/main_queue.h"
-#include "platform/platform.h"
 #include "support/path.h"
 
 namespace parlevo {
@@ -97,71 +94,6 @@ class SecretCredentialStore::Operation {
   AttachedSource timer_;
 };
 
-// One storeAsync: its steps answer on the default context; the deadline cancels the
-// running step, which then answers with an error. Deletes itself once answered.
-class SecretCredentialStore::AsyncStore {
- public:
-  AsyncStore(SecretCredentialStore& store, SecretService* service, const std::string& name,
-             const std::string& secret, std::function<void(bool)> done)
-      : store_(store.self_),
-        service_(SECRET_SERVICE(g_object_ref(service))),
-        attributes_(name),
-        value_(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain")),
-        cancellable_(g_cancellable_new()),
-        timer_(attachDeadline(cancellable_.get(), store.timeout_, g_main_context_default())),
-        done_(std::move(done)) {}
-  AsyncStore(const AsyncStore&) = delete;
-  AsyncStore& operator=(const AsyncStore&) = delete;
-
-  void start() {
-    secret_collection_for_alias(service_.get(), SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
-                                cancellable_.get(), &AsyncStore::foundCollection, this);
-  }
-
- private:
-  static void foundCollection(GObject*, GAsyncResult* result, gpointer data) {
-    auto* self = static_cast<AsyncStore*>(data);
-    g_autoptr(GError) error = nullptr;
-    self->collection_.reset(secret_collection_for_alias_finish(result, &error));
-    if (error != nullptr) {
-      self->finish(false, true);
-      return;
-    }
-    // Unlocking could show a prompt; a locked collection counts as unavailable.
-    if (self->collection_ == nullptr || secret_collection_get_locked(self->collection_.get())) {
-      self->finish(false, false);
-      return;
-    }
-    std::string label = self->attributes_.label();
-    secret_item_create(self->collection_.get(), credentialSchema(), self->attributes_.table(),
-                       label.c_str(), self->value_.get(), SECRET_ITEM_CREATE_REPLACE,
-                       self->cancellable_.get(), &AsyncStore::created, self);
-  }
-
-  static void created(GObject*, GAsyncResult* result, gpointer data) {
-    auto* self = static_cast<AsyncStore*>(data);
-    g_autoptr(SecretItem) item = secret_item_create_finish(result, nullptr);
-    self->finish(item != nullptr, item == nullptr);
-  }
-
-  void finish(bool stored, bool connectionFailed) {
-    if (auto store = store_.lock(); store && connectionFailed && (*store)->service_ == service_) {
-      (*store)->forgetService();
-    }
-    platform().mainQueue->post([done = std::move(done_), stored] { done(stored); });
-    delete this;
-  }
-
-  std::weak_ptr<SecretCredentialStore*> store_;
-  GObjectPtr<SecretService> service_;
-  Attributes attributes_;
-  GLibPtr<SecretValue, secret_value_unref> value_;
-  GObjectPtr<SecretCollection> collection_;
-  GObjectPtr<GCancellable> cancellable_;
-  AttachedSource timer_;
-  std::function<void(bool)> done_;
-};
-
 SecretCredentialStore::SecretCredentialStore(std::chrono::milliseconds timeout)
     : timeout_(timeout), context_(g_main_context_new()) {}
 
@@ -188,6 +120,7 @@ SecretService* SecretCredentialStore::service(Operation& operation) {
 }
 
 bool SecretCredentialStore::store(const std::string& name, const std::string& secret) {
+  std::lock_guard lock(mutex_);
   Operation operation(context_.get(), timeout_);
   SecretService* connection = service(operation);
   if (connection == nullptr) return false;
@@ -220,22 +153,8 @@ bool SecretCredentialStore::store(const std::string& name, const std::string& se
   return true;
 }
 
-void SecretCredentialStore::storeAsync(const std::string& name, std::string secret,
-                                       std::function<void(bool stored)> done) {
-  SecretService* connection = service_.get();
-  if (connection == nullptr) {
-    // Opening the connection is a bounded wait of its own, once per connection.
-    Operation operation(context_.get(), timeout_);
-    connection = service(operation);
-  }
-  if (connection == nullptr) {
-    platform().mainQueue->post([done = std::move(done)] { done(false); });
-    return;
-  }
-  (new AsyncStore(*this, connection, name, secret, std::move(done)))->start();
-}
-
 std::optional<std::string> SecretCredentialStore::lookup(const std::string& name) {
+  std::lock_guard lock(mutex_);
   Operation operation(context_.get(), timeout_);
   SecretService* connection = service(operation);
   if (connection == nullptr) return std::nullopt;
@@ -273,6 +192,7 @@ std::optional<std::string> SecretCredentialStore::lookup(const std::string& name
 }
 
 void SecretCredentialStore::remove(const std::string& name) {
+  std::lock_guard lock(mutex_);
   Operation operation(context_.get(), timeout_);
   SecretService* connection = service(operation);
   if (connection == nullptr) return;

@@ -4,7 +4,7 @@
 #include <libsecret/secret.h>
 
 #include <chrono>
-#include <memory>
+#include <mutex>
 
 #include "platform/credential_store.h"
 #include "platform/linux/glib_ptr.h"
@@ -12,11 +12,10 @@
 namespace parlevo {
 
 // Secrets in the Secret Service, one item per name and host application, in the
-// default collection. Main thread only. Each synchronous call waits on a private main
-// context for at most the time-out, so nothing of the default context runs
-// meanwhile; storeAsync runs its steps on the default context, which the host pumps,
-// under the same time-out and answers through the main queue. Never asks the user
-// anything: a locked collection cannot be written.
+// default collection. Any thread, one call at a time: each call waits on a private
+// main context for at most the time-out, so nothing of the default context runs
+// meanwhile, and a call from another thread waits for the one under way. Never asks
+// the user anything: a locked collection cannot be written.
 class SecretCredentialStore final : public CredentialStore {
  public:
   explicit SecretCredentialStore(
@@ -26,14 +25,11 @@ class SecretCredentialStore final : public CredentialStore {
   SecretCredentialStore& operator=(const SecretCredentialStore&) = delete;
 
   bool store(const std::string& name, const std::string& secret) override;
-  void storeAsync(const std::string& name, std::string secret,
-                  std::function<void(bool stored)> done) override;
   std::optional<std::string> lookup(const std::string& name) override;
   void remove(const std::string& name) override;
 
  private:
   class Operation;
-  class AsyncStore;
   // The connection to the service, opened on first use and again after a failure.
   SecretService* service(Operation& operation);
   void forgetService();
@@ -41,9 +37,7 @@ class SecretCredentialStore final : public CredentialStore {
   std::chrono::milliseconds timeout_;
   MainContextPtr context_;
   GObjectPtr<SecretService> service_;
-  // Pending asynchronous stores hold it weakly, to drop a failed connection only while
-  // this object lives.
-  std::shared_ptr<SecretCredentialStore*> self_ = std::make_shared<SecretCredentialStore*>(this);
+  std::mutex mutex_;  // one call at a time owns the context and the connection
 };
 
 }  // namespace parlevo

@@ -1,4 +1,5 @@
-// Implements BackgroundQueue on a detached worker thread at the lowest CPU priority.
+// Implements BackgroundQueue on a detached worker thread, at the lowest CPU priority
+// when asked.
 #include "platform/linux/worker_background_queue.h"
 
 #include <sys/resource.h>
@@ -20,7 +21,9 @@ void WorkerBackgroundQueue::run(std::function<void()> task) {
 }
 
 void WorkerBackgroundQueue::work() {
-  setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+  if (priority_ == Priority::low) {
+    setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
+  }
   for (;;) {
     std::function<void()> task;
     {

@@ -9,10 +9,11 @@
 
 namespace parlevo {
 
-// One low-priority worker thread, started on first use and left to run with the
-// process.
+// One worker thread, started on first use and left to run with the process.
 class WorkerBackgroundQueue final : public BackgroundQueue {
  public:
+  enum class Priority { low, normal };
+  explicit WorkerBackgroundQueue(Priority priority) : priority_(priority) {}
   void run(std::function<void()> task) override;
 
  private:
@@ -22,6 +23,7 @@ class WorkerBackgroundQueue final : public BackgroundQueue {
   std::condition_variable ready_;
   std::deque<std::function<void()>> tasks_;
   bool started_ = false;
+  Priority priority_;
 };
 
 }  // namespace parlevo

@@ -28,6 +28,7 @@ class FacebookExports : public ::testing::Test {
   void persist(const std::string& token, const std::string& permissions) {
     fake.credentials.items[kTokenKey] = token;
     fake.defaults.entries[kPermissionsKey] = permissions;
+    fake.defaults.entries[persisted_token_keys::kApplicationId] = std::string("app");
   }
 
   testing::FakePlatform fake;

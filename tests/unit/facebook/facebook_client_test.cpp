@@ -43,6 +43,7 @@ class FacebookClient : public ::testing::Test {
   void persist(const std::string& permissions, std::optional<TimePoint> expiry) {
     fake.credentials.items[kTokenKey] = "stored";
     fake.defaults.entries[kPermissionsKey] = permissions;
+    fake.defaults.entries[persisted_token_keys::kApplicationId] = std::string("app");
     if (expiry) fake.defaults.entries[kExpiryKey] = *expiry;
   }
   static std::string authorize(const std::optional<std::string>& permissions) {
@@ -150,8 +151,10 @@ TEST_F(FacebookClient, SuccessWithoutALoginPageNeverShowsTheWindow) {
   EXPECT_EQ(client->accessToken(), "AB%2Bc");
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "AB%2Bc");
   EXPECT_EQ(fake.defaults.entries,
-            (std::map<std::string, DefaultsValue>{{kExpiryKey, now() + 3600s},
-                                                  {kPermissionsKey, std::string("email")}}));
+            (std::map<std::string, DefaultsValue>{
+                {kExpiryKey, now() + 3600s},
+                {kPermissionsKey, std::string("email")},
+                {persisted_token_keys::kApplicationId, std::string("app")}}));
 }
 
 struct LoginPageCase {

@@ -113,12 +113,14 @@ TEST_F(Manager, ACachedLoginAnswersOnlyAfterTheCallReturned) {
 // The forced login drops the token in hand while the keyring still keeps the first
 // one: the message names the token the login produced.
 TEST_F(Manager, ATokenReportedWhileAForcedLoginStartsCarriesItsOwnText) {
+  fake.storeQueue.mode = testing::FakeBackgroundQueue::Mode::whenTold;
   manager->setAppId("app");
   manager->loginWithPermissions(PermissionList{"email"}, false);
   window()->reach(success("access_token=First"));
   ASSERT_EQ(fake.credentials.items.count(kTokenKey), 0u) << "the keyring write is pending";
   manager->loginWithPermissions(PermissionList{"email"}, true);
   EXPECT_EQ(manager->getAccessToken(), std::nullopt);
+  fake.storeQueue.runAll();
   EXPECT_EQ(delivered(), message("didReceiveAccessToken", "First"));
 }
 

@@ -19,6 +19,7 @@ using TimePoint = std::chrono::system_clock::time_point;
 constexpr const char* kTokenKey = persisted_token_keys::kToken;
 constexpr const char* kExpiryKey = persisted_token_keys::kExpiry;
 constexpr const char* kPermissionsKey = persisted_token_keys::kPermissions;
+constexpr const char* kAppIdKey = persisted_token_keys::kApplicationId;
 constexpr const char* kUnavailableLine =
     "could not keep the access token in the credential store; it is kept for this run only";
 
@@ -27,19 +28,27 @@ TEST(PersistedTokenKeys, AreTheNamesEarlierVersionsWrote) {
   EXPECT_STREQ(kTokenKey, "FBAStoreccessToken");
   EXPECT_STREQ(kExpiryKey, "FBStoreTokenExpiry");
   EXPECT_STREQ(kPermissionsKey, "FBStoreAccessPermissions");
+  EXPECT_STREQ(kAppIdKey, "FBStoreApplicationID");
 }
 
 class TokenTest : public ::testing::Test {
  protected:
+  TokenTest() { fake.storeQueue.mode = testing::FakeBackgroundQueue::Mode::whenTold; }
   void TearDown() override {
+    EXPECT_EQ(fake.storeQueue.pendingCount(), 0u);
     EXPECT_EQ(fake.mainQueue.pendingCount(), 0u);
     EXPECT_TRUE(fake.log.take().empty());
   }
   TimePoint now() const { return fake.clock.current; }
-  // A write and the credential store's answer.
-  void writeAndAnswer(PersistedToken& persisted, const FacebookAuthenticationToken& token) {
-    persisted.write(token);
-    fake.mainQueue.runPending();
+  // The store queue's work and its answers on the main queue, until both are idle.
+  void answer() {
+    while (fake.storeQueue.runAll() + fake.mainQueue.drain() > 0) {
+    }
+  }
+  void writeAndAnswer(PersistedToken& persisted, const FacebookAuthenticationToken& token,
+                      const std::optional<std::string>& appId = "app") {
+    persisted.write(token, appId);
+    answer();
   }
 
   testing::FakePlatform fake;
@@ -90,15 +99,17 @@ TEST_F(TokenTest, WriteKeepsTheTextInTheCredentialStoreOnly) {
   writeAndAnswer(persisted, FacebookAuthenticationToken("secret-token", 60, "email,user_likes"));
   EXPECT_EQ(fake.credentials.items,
             (std::map<std::string, std::string>{{kTokenKey, "secret-token"}}));
-  EXPECT_EQ(fake.defaults.entries,
-            (std::map<std::string, DefaultsValue>{
-                {kExpiryKey, now() + 60s}, {kPermissionsKey, std::string("email,user_likes")}}));
+  EXPECT_EQ(fake.defaults.entries, (std::map<std::string, DefaultsValue>{
+                                       {kExpiryKey, now() + 60s},
+                                       {kPermissionsKey, std::string("email,user_likes")},
+                                       {kAppIdKey, std::string("app")}}));
 
   // A token that never expires takes away the expiry an earlier one left.
   writeAndAnswer(persisted, FacebookAuthenticationToken("other", 0, ""));
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "other");
   EXPECT_EQ(fake.defaults.entries,
-            (std::map<std::string, DefaultsValue>{{kPermissionsKey, std::string()}}));
+            (std::map<std::string, DefaultsValue>{{kPermissionsKey, std::string()},
+                                                  {kAppIdKey, std::string("app")}}));
 }
 
 TEST_F(TokenTest, WhenWrittenWaitsUntilThePendingWriteHasEnded) {
@@ -106,10 +117,10 @@ TEST_F(TokenTest, WhenWrittenWaitsUntilThePendingWriteHasEnded) {
   int ran = 0;
   persisted.whenWritten([&] { ++ran; });
   EXPECT_EQ(ran, 1) << "nothing pending: at once";
-  persisted.write(FacebookAuthenticationToken("tok", 0, "email"));
+  persisted.write(FacebookAuthenticationToken("tok", 0, "email"), "app");
   persisted.whenWritten([&] { ++ran; });
   EXPECT_EQ(ran, 1);
-  fake.mainQueue.runPending();  // the credential store's answer
+  answer();
   EXPECT_EQ(ran, 2);
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok");
   EXPECT_EQ(fake.defaults.entries.at(kPermissionsKey), DefaultsValue(std::string("email")));
@@ -122,7 +133,7 @@ TEST_F(TokenTest, WritingWhatTheStoresAlreadyHoldIsSkipped) {
   fake.credentials.items.clear();  // a second store call would put it back
   writeAndAnswer(persisted, token);
   EXPECT_TRUE(fake.credentials.items.empty());
-  EXPECT_EQ(fake.credentials.asyncStores, 1);
+  EXPECT_EQ(fake.credentials.stores, 1);
 
   writeAndAnswer(persisted, FacebookAuthenticationToken("tok", 120, "email"));
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok");
@@ -130,7 +141,7 @@ TEST_F(TokenTest, WritingWhatTheStoresAlreadyHoldIsSkipped) {
 
   // What a read finds is what counts next.
   fake.credentials.items[kTokenKey] = "changed elsewhere";
-  persisted.read();
+  persisted.read("app");
   writeAndAnswer(persisted, token);
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok");
 }
@@ -139,7 +150,7 @@ TEST_F(TokenTest, ATokenReadFromTheOlderDefaultsEntryIsMovedOnItsNextWrite) {
   fake.defaults.entries[kTokenKey] = std::string("legacy");
   fake.defaults.entries[kPermissionsKey] = std::string("email");
   PersistedToken persisted;
-  auto revived = persisted.read();
+  auto revived = persisted.read("app");
   ASSERT_TRUE(revived);
   writeAndAnswer(persisted, *revived);
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "legacy");
@@ -168,7 +179,7 @@ TEST_P(Revival, ReadsTheThreeEntries) {
   GetParam().arrange(fake, now());
   const auto before = fake.defaults.entries;
   const auto credentialsBefore = fake.credentials.items;
-  std::optional<FacebookAuthenticationToken> token = PersistedToken().read();
+  std::optional<FacebookAuthenticationToken> token = PersistedToken().read("app");
   ASSERT_EQ(token.has_value(), GetParam().revived);
   if (token) {
     EXPECT_EQ(token->authenticationToken(), GetParam().token);
@@ -240,19 +251,20 @@ TEST_F(TokenTest, WithoutACredentialStoreNothingStaysOnDiskAndTheRunKeepsTheToke
   EXPECT_EQ(lines, std::vector<std::string>{kUnavailableLine});
   for (const auto& line : lines) EXPECT_EQ(line.find("secret-token"), std::string::npos);
 
-  auto revived = persisted.read();
+  auto revived = persisted.read("app");
   ASSERT_TRUE(revived);
   EXPECT_EQ(revived->authenticationToken(), "secret-token");
   EXPECT_EQ(revived->permissions(), "user_likes");
   EXPECT_EQ(revived->expiry(), now() + 60s);
-  EXPECT_FALSE(PersistedToken().read()) << "kept in this object's memory only";
+  EXPECT_FALSE(PersistedToken().read("app")) << "kept in this object's memory only";
 
   // Once the store works again, what it holds is what counts.
   fake.credentials.available = true;
   writeAndAnswer(persisted, FacebookAuthenticationToken("next", 0, "email"));
-  EXPECT_EQ(persisted.read()->authenticationToken(), "next");
+  EXPECT_EQ(persisted.read("app")->authenticationToken(), "next");
   persisted.remove();
-  EXPECT_FALSE(persisted.read());
+  EXPECT_FALSE(persisted.read("app"));
+  answer();
   EXPECT_TRUE(fake.credentials.items.empty());
   EXPECT_TRUE(fake.defaults.entries.empty());
 }
@@ -266,64 +278,69 @@ TEST_F(TokenTest, RemoveTakesEveryEntryAndTheRunsToken) {
   storeAll(fake, now(), "email");
   fake.defaults.entries[kTokenKey] = std::string("legacy");
   persisted.remove();
+  EXPECT_FALSE(persisted.read("app"));
+  answer();
   EXPECT_TRUE(fake.credentials.items.empty());
   EXPECT_TRUE(fake.defaults.entries.empty());
-  EXPECT_FALSE(persisted.read());
+  EXPECT_FALSE(persisted.read("app"));
 }
 
 TEST_F(TokenTest, APendingWriteRevivesAtOnceAndWritesTheDefaultsOnlyAfterTheStore) {
   storeAll(fake, now() + 1h, "old");
   PersistedToken persisted;
-  persisted.write(FacebookAuthenticationToken("new", 60, "email"));
+  persisted.write(FacebookAuthenticationToken("new", 60, "email"), "app");
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok") << "nothing waits for the store";
   EXPECT_EQ(fake.defaults.entries.at(kPermissionsKey), DefaultsValue(std::string("old")));
-  auto revived = persisted.read();
+  auto revived = persisted.read("app");
   ASSERT_TRUE(revived);
   EXPECT_EQ(revived->authenticationToken(), "new");
   EXPECT_EQ(revived->permissions(), "email");
 
-  EXPECT_EQ(fake.mainQueue.runPending(), 1u);
+  EXPECT_EQ(fake.storeQueue.runAll(), 1u);
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "new");
   EXPECT_EQ(fake.defaults.entries,
             (std::map<std::string, DefaultsValue>{{kExpiryKey, now() + 60s},
-                                                  {kPermissionsKey, std::string("email")}}));
-  EXPECT_EQ(PersistedToken().read()->authenticationToken(), "new");
+                                                  {kPermissionsKey, std::string("email")},
+                                                  {kAppIdKey, std::string("app")}}));
+  EXPECT_EQ(PersistedToken().read("app")->authenticationToken(), "new");
+  fake.mainQueue.drain();
 }
 
 TEST_F(TokenTest, AFailedPendingWriteRemovesEverythingAndKeepsTheTokenForTheRun) {
   storeAll(fake, now() + 1h, "old");
   PersistedToken persisted;
-  persisted.write(FacebookAuthenticationToken("secret-token", 60, "email"));
+  persisted.write(FacebookAuthenticationToken("secret-token", 60, "email"), "app");
   fake.credentials.available = false;  // the service went away meanwhile
-  fake.mainQueue.runPending();
+  answer();
   fake.credentials.available = true;
   // The old text could not be removed either; without its entries it revives nothing.
   EXPECT_TRUE(fake.defaults.entries.empty());
   const auto lines = fake.log.take();
   EXPECT_EQ(lines, std::vector<std::string>{kUnavailableLine});
   for (const auto& line : lines) EXPECT_EQ(line.find("secret-token"), std::string::npos);
-  EXPECT_EQ(persisted.read()->authenticationToken(), "secret-token");
-  EXPECT_FALSE(PersistedToken().read());
+  EXPECT_EQ(persisted.read("app")->authenticationToken(), "secret-token");
+  EXPECT_FALSE(PersistedToken().read("app"));
 }
 
 TEST_F(TokenTest, OfTwoQuickWritesTheLaterOneWins) {
   PersistedToken persisted;
-  persisted.write(FacebookAuthenticationToken("first", 60, "email"));
-  persisted.write(FacebookAuthenticationToken("second", 120, "user_likes"));
-  persisted.write(FacebookAuthenticationToken("third", 0, "publish"));
-  EXPECT_EQ(persisted.read()->authenticationToken(), "third");
-  fake.mainQueue.drain();
-  EXPECT_EQ(fake.credentials.asyncStores, 2) << "one write at a time; the middle one is dropped";
+  persisted.write(FacebookAuthenticationToken("first", 60, "email"), "app");
+  persisted.write(FacebookAuthenticationToken("second", 120, "user_likes"), "app");
+  persisted.write(FacebookAuthenticationToken("third", 0, "publish"), "app");
+  EXPECT_EQ(persisted.read("app")->authenticationToken(), "third");
+  answer();
+  EXPECT_EQ(fake.credentials.stores, 2) << "one write at a time; the middle one is dropped";
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "third");
   EXPECT_EQ(fake.defaults.entries,
-            (std::map<std::string, DefaultsValue>{{kPermissionsKey, std::string("publish")}}));
-  EXPECT_EQ(PersistedToken().read()->authenticationToken(), "third");
+            (std::map<std::string, DefaultsValue>{{kPermissionsKey, std::string("publish")},
+                                                  {kAppIdKey, std::string("app")}}));
+  EXPECT_EQ(PersistedToken().read("app")->authenticationToken(), "third");
 
   // Going back to the token being written while another waits still counts.
-  persisted.write(FacebookAuthenticationToken("a", 0, "email"));
-  persisted.write(FacebookAuthenticationToken("b", 0, "email"));
-  persisted.write(FacebookAuthenticationToken("a", 0, "email"));
-  fake.mainQueue.drain();
+  persisted.write(FacebookAuthenticationToken("a", 0, "email"), "app");
+  persisted.write(FacebookAuthenticationToken("b", 0, "email"), "app");
+  persisted.write(FacebookAuthenticationToken("a", 0, "email"), "app");
+  answer();
   EXPECT_EQ(fake.credentials.items.at(kTokenKey), "a");
 }
 
@@ -335,24 +352,105 @@ TEST_F(TokenTest, RemovingDuringAPendingWriteLeavesNothingBehind) {
   for (const Case& c : {Case{"stored", true}, Case{"not_stored", false}}) {
     SCOPED_TRACE(c.name);
     PersistedToken persisted;
-    persisted.write(FacebookAuthenticationToken("tok", 60, "email"));
-    persisted.write(FacebookAuthenticationToken("later", 60, "email"));
+    persisted.write(FacebookAuthenticationToken("tok", 60, "email"), "app");
+    persisted.write(FacebookAuthenticationToken("later", 60, "email"), "app");
     persisted.remove();
-    EXPECT_FALSE(persisted.read());
+    EXPECT_FALSE(persisted.read("app"));
     fake.credentials.available = c.storeAnswers;
-    fake.mainQueue.drain();
+    answer();
     fake.credentials.available = true;
     EXPECT_TRUE(fake.credentials.items.empty());
     EXPECT_TRUE(fake.defaults.entries.empty());
-    EXPECT_FALSE(persisted.read());
-    EXPECT_FALSE(PersistedToken().read());
+    EXPECT_FALSE(persisted.read("app"));
+    EXPECT_FALSE(PersistedToken().read("app"));
   }
 }
 
 TEST_F(TokenTest, APendingWriteFinishesAfterItsObjectIsGone) {
-  std::make_unique<PersistedToken>()->write(FacebookAuthenticationToken("tok", 0, "email"));
-  fake.mainQueue.runPending();
-  EXPECT_EQ(PersistedToken().read()->authenticationToken(), "tok");
+  std::make_unique<PersistedToken>()->write(FacebookAuthenticationToken("tok", 0, "email"), "app");
+  answer();
+  EXPECT_EQ(PersistedToken().read("app")->authenticationToken(), "tok");
+}
+
+// In the editor every project runs in the one application "Unity": a token obtained
+// for one application id is not revived for another.
+TEST_F(TokenTest, RevivesOnlyForTheApplicationIdItWasKeptFor) {
+  struct Case {
+    const char* name;
+    std::optional<std::string> storedFor;  // absent: written before the id was kept
+    std::optional<std::string> readFor;
+    bool revived;
+  };
+  const std::vector<Case> cases = {
+      {"same_id", "A", "A", true},
+      {"other_id", "A", "B", false},
+      {"kept_without_id_serves_every_id", std::nullopt, "B", true},
+      {"id_kept_but_none_given", "A", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.credentials.items = {{kTokenKey, "tok"}};
+    fake.defaults.entries = {{kPermissionsKey, std::string("email")}};
+    if (c.storedFor) fake.defaults.entries[kAppIdKey] = *c.storedFor;
+    const auto before = fake.defaults.entries;
+    EXPECT_EQ(PersistedToken().read(c.readFor).has_value(), c.revived);
+    EXPECT_EQ(fake.defaults.entries, before) << "another application's entries stay";
+  }
+}
+
+TEST_F(TokenTest, ATokenKeptForThisRunOnlyIsNotRevivedForAnotherId) {
+  fake.credentials.available = false;
+  PersistedToken persisted;
+  writeAndAnswer(persisted, FacebookAuthenticationToken("t", 0, "email"), "A");
+  EXPECT_EQ(fake.log.take(), std::vector<std::string>{kUnavailableLine});
+  EXPECT_TRUE(persisted.read("A"));
+  EXPECT_FALSE(persisted.read("B"));
+  persisted.write(FacebookAuthenticationToken("u", 0, "email"), "A");
+  EXPECT_FALSE(persisted.read("B")) << "nor while it is being written";
+  EXPECT_EQ(persisted.read("A")->authenticationToken(), "u");
+  answer();
+  fake.log.take();
+}
+
+TEST_F(TokenTest, TheSameTokenForAnotherIdIsWrittenAgainWithThatId) {
+  PersistedToken persisted;
+  const FacebookAuthenticationToken token("tok", 0, "email");
+  writeAndAnswer(persisted, token, std::nullopt);
+  EXPECT_EQ(fake.defaults.entries.count(kAppIdKey), 0u);
+  writeAndAnswer(persisted, token, "B");
+  EXPECT_EQ(fake.credentials.stores, 2);
+  EXPECT_EQ(fake.defaults.entries.at(kAppIdKey), DefaultsValue(std::string("B")));
+}
+
+// The keyring and the disk may hang: a write only queues work on the store queue,
+// and its clean-up after a refused store runs there too, never on the main queue.
+TEST_F(TokenTest, KeyringAndDefaultsAreTouchedOnlyOnTheStoreQueue) {
+  for (bool available : {true, false}) {
+    SCOPED_TRACE(available ? "stored" : "refused");
+    storeAll(fake, now() + 1h, "old");
+    const auto entries = fake.defaults.entries;
+    const auto items = fake.credentials.items;
+    const int stores = fake.credentials.stores;
+    fake.credentials.available = available;
+    PersistedToken persisted;
+    int reported = 0;
+    persisted.write(FacebookAuthenticationToken("new", 0, "email"), "app");
+    persisted.whenWritten([&] { ++reported; });
+    fake.mainQueue.drain();
+    EXPECT_EQ(fake.defaults.entries, entries);
+    EXPECT_EQ(fake.credentials.items, items);
+    EXPECT_EQ(fake.credentials.stores, stores);
+    EXPECT_EQ(reported, 0);
+    EXPECT_EQ(persisted.read("app")->authenticationToken(), "new");
+
+    EXPECT_EQ(fake.storeQueue.runAll(), 1u);
+    EXPECT_NE(fake.defaults.entries, entries);
+    EXPECT_EQ(reported, 0) << "answered through the main queue";
+    fake.mainQueue.drain();
+    EXPECT_EQ(reported, 1);
+    fake.credentials.available = true;
+    fake.log.take();
+  }
 }
 
 }  // namespace
