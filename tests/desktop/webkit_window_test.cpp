@@ -7,12 +7,14 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
@@ -33,6 +35,17 @@ using namespace std::chrono_literals;
 
 std::string gDataDirectory() {
   return std::string(std::getenv("XDG_DATA_HOME")) + "/webkit-test";
+}
+
+// The session's cache folder: the web views' cache goes below it, never into this
+// user's own.
+void useSessionCache(FakePlatform& fake) {
+  fake.environment.values["XDG_CACHE_HOME"] = std::getenv("XDG_CACHE_HOME");
+  fake.environment.values["PARLEVO_APP_NAME"] = "webkit-test";
+}
+
+std::string cacheDirectory() {
+  return std::string(std::getenv("XDG_CACHE_HOME")) + "/webkit-test/webkit";
 }
 
 // One loader per process, as in the plug-in: the module's back end is process-wide.
@@ -147,6 +160,7 @@ class WebKitWindowTest : public ::testing::Test {
   void SetUp() override {
     emulator->reset();
     fake.environment.values["PARLEVO_EXTRA_CA_FILE"] = emulator->caFile();
+    useSessionCache(fake);
   }
   void TearDown() override {
     pumpFor(50ms);
@@ -291,6 +305,7 @@ TEST_F(WebKitWindowTest, ViewsShareOneWebProcess) {
 // this browser by its cookie (a straight redirect), 1 when it asked for a login.
 int cookieChild(const std::string& authorizeAddress) {
   FakePlatform fake;
+  useSessionCache(fake);
   Opened opened = openWindow();
   opened.window().load(authorizeAddress);
   if (!pumpUntil([&] { return opened.owner->saw("finish") || opened.owner->saw("fail"); }))
@@ -309,6 +324,7 @@ int cookieChild(const std::string& authorizeAddress) {
 int clickChild(const std::string& authorizeAddress, const std::string& caFile) {
   FakePlatform fake;
   fake.environment.values["PARLEVO_EXTRA_CA_FILE"] = caFile;
+  useSessionCache(fake);
   Opened opened = openWindow();
   opened.window().load(authorizeAddress);
   opened.window().show();
@@ -373,6 +389,32 @@ TEST_F(WebKitWindowTest, CookiesPersistAcrossProcessesAndAreDeleted) {
   ASSERT_TRUE(logIn("persistent"));
   windows().deleteAllCookies();
   EXPECT_EQ(runCookieChild(authorize()), 1);
+}
+
+// Cookies are whole logins: only the user may read them, and nothing of the web views
+// is left in /tmp by a run that is killed.
+TEST_F(WebKitWindowTest, WebDataIsPrivateAndTheCacheIsTheApplicationsOwn) {
+  Opened opened = openWindow();
+  emulator->setScenario({{"auto_submit", true}, {"facebook_session", "persistent"}});
+  opened.window().load(authorize());
+  opened.window().show();
+  ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("finish " + page("/connect/")); }));
+  opened.window().hide();
+  struct stat info;
+  ASSERT_EQ(stat(gDataDirectory().c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  bool sawCookies = false;
+  for (const auto& entry : std::filesystem::directory_iterator(gDataDirectory())) {
+    if (entry.path().filename().string().rfind("cookies.sqlite", 0) != 0) continue;
+    sawCookies = true;
+    ASSERT_EQ(stat(entry.path().c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0077, 0u) << entry.path();
+  }
+  EXPECT_TRUE(sawCookies);
+  ASSERT_EQ(stat(cacheDirectory().c_str(), &info), 0);
+  EXPECT_TRUE(S_ISDIR(info.st_mode));
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  windows().deleteAllCookies();
 }
 
 // A page's own navigation to an HTTPS host the web views have not met goes through

@@ -83,6 +83,12 @@ std::string dataDirectory() {
       applicationName());
 }
 
+std::string cacheDirectory() {
+  return appendPathComponent(
+      baseDirectoryFor(environmentValue("XDG_CACHE_HOME"), environmentValue("HOME"), ".cache"),
+      applicationName());
+}
+
 std::string extraTrustFile() {
   return environmentValue("PARLEVO_EXTRA_CA_FILE").value_or("");
 }

@@ -15,6 +15,8 @@ std::string applicationName();
 std::string configDirectory();
 // $XDG_DATA_HOME/<app>, with the standard fallback.
 std::string dataDirectory();
+// $XDG_CACHE_HOME/<app>, with the standard fallback.
+std::string cacheDirectory();
 // The PEM file of trust anchors beside the system's that PARLEVO_EXTRA_CA_FILE names;
 // empty for none.
 std::string extraTrustFile();

@@ -8,6 +8,7 @@
 
 #include "platform/environment.h"
 #include "platform/linux/app_paths.h"
+#include "platform/linux/private_folder.h"
 #include "platform/linux/webkit/webkit_backend.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
@@ -66,8 +67,17 @@ WebKitBackend* WebKitWindows::backend() {
     WebKitHost host;
     host.log = writeModuleLine;
     host.dataDirectory = dataDirectory_.value_or(appendPathComponent(dataDirectory(), "webkit"));
+    // Not in /tmp, where a killed run would leave it: cleared at each start instead.
+    host.cacheDirectory = appendPathComponent(cacheDirectory(), "webkit");
     host.extraCaFile = extraTrustFile();
-    backend_ = open(&host, &reason);
+    // The cookies are whole logins: earlier versions left them readable by all.
+    if (!makePrivateFolder(host.dataDirectory) ||
+        !makePrivateFile(appendPathComponent(host.dataDirectory, kCookiesFileName)) ||
+        !makeEmptyPrivateFolder(host.cacheDirectory)) {
+      reason = "no folder for web data";
+    } else {
+      backend_ = open(&host, &reason);
+    }
   }
   if (backend_ == nullptr) {
     failure_ = fillLogLine("web windows unavailable: %@", {logValue(std::string_view(reason))});

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/linux/webkit/hardware_rendering.h"
+#include "platform/linux/webkit/webkit_backend.h"
 
 namespace parlevo {
 
@@ -16,7 +17,7 @@ WebSession::WebSession(const std::string& dataDirectory, const std::string& cach
   context_ = webkit_web_context_new_with_website_data_manager(manager_);
   // Dialog addresses carry tokens: nothing of a page may be kept on disk.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  std::string cookies = dataDirectory + "/cookies.sqlite";
+  std::string cookies = dataDirectory + "/" + kCookiesFileName;
   webkit_cookie_manager_set_persistent_storage(cookieManager(), cookies.c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   settings_ = webkit_settings_new();

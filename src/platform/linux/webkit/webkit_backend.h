@@ -15,8 +15,10 @@ namespace parlevo {
 struct WebKitHost {
   // Writes one fixed line to the plug-in's log. Main thread.
   void (*log)(const char* line) = nullptr;
-  // Where the web views keep cookies and website data; created when missing.
+  // Where the web views keep cookies and website data, and their cache: private
+  // folders that exist.
   std::string dataDirectory;
+  std::string cacheDirectory;
   // PEM trust anchors that web views accept besides the system's; empty for none.
   std::string extraCaFile;
 };
@@ -34,5 +36,7 @@ class WebKitBackend : public BrowserWindows {
 // every call), or null with *error set to a short fixed reason.
 using WebKitOpenFunction = WebKitBackend* (*)(const WebKitHost* host, std::string* error);
 inline constexpr const char* kWebKitOpenSymbol = "parlevoWebKitOpen";
+// The SQLite cookie file in the data folder.
+inline constexpr const char* kCookiesFileName = "cookies.sqlite";
 
 }  // namespace parlevo

@@ -3,8 +3,6 @@
 // where data lives or what is logged for a failure; the plug-in does.
 #include <gtk/gtk.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 
 #include "platform/linux/extra_trust.h"
@@ -18,25 +16,11 @@ namespace parlevo {
 
 namespace {
 
-// WebKit wants a cache folder even with caching off; this one is private to the
-// process and removed when it exits.
-std::string temporaryCacheDirectory() {
-  std::string pattern = std::string(g_get_tmp_dir()) + "/parlevo-webkit-cache.XXXXXX";
-  if (g_mkdtemp(pattern.data()) == nullptr) return {};
-  static std::string removeAtExit;
-  removeAtExit = pattern;
-  std::atexit([] {
-    std::error_code ignored;
-    std::filesystem::remove_all(removeAtExit, ignored);
-  });
-  return pattern;
-}
-
 class GtkWebKitBackend final : public WebKitBackend {
  public:
-  GtkWebKitBackend(const WebKitHost& host, const std::string& cacheDirectory)
+  explicit GtkWebKitBackend(const WebKitHost& host)
       : host_(host),
-        session_(host.dataDirectory, cacheDirectory),
+        session_(host.dataDirectory, host.cacheDirectory),
         trust_(host.extraCaFile),
         cookies_(session_) {}
 
@@ -83,13 +67,6 @@ extern "C" __attribute__((visibility("default"))) parlevo::WebKitBackend* parlev
       return nullptr;
     }
   }
-  std::error_code failed;
-  std::filesystem::create_directories(host->dataDirectory, failed);
-  std::string cache = parlevo::temporaryCacheDirectory();
-  if (failed || cache.empty()) {
-    *error = "no folder for web data";
-    return nullptr;
-  }
-  backend = new parlevo::GtkWebKitBackend(*host, cache);
+  backend = new parlevo::GtkWebKitBackend(*host);
   return backend;
 }

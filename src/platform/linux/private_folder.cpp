@@ -1,0 +1,62 @@
+// Implements the private folders of the web views' data and cache.
+#include "platform/linux/private_folder.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+
+namespace parlevo {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kFileMode = 0600;
+
+bool makeFolders(const fs::path& folder) {
+  struct stat info;
+  if (lstat(folder.c_str(), &info) == 0) return S_ISDIR(info.st_mode);
+  if (folder.has_parent_path() && folder.parent_path() != folder &&
+      !makeFolders(folder.parent_path())) {
+    return false;
+  }
+  return mkdir(folder.c_str(), kFolderMode) == 0 || errno == EEXIST;
+}
+
+}  // namespace
+
+bool makePrivateFolder(const std::string& path) {
+  if (!makeFolders(path) || chmod(path.c_str(), kFolderMode) != 0) return false;
+  std::error_code failed;
+  // Links are not followed: their targets are not ours to change.
+  for (fs::recursive_directory_iterator it(path, failed), end; !failed && it != end;
+       it.increment(failed)) {
+    const fs::file_status status = it->symlink_status(failed);
+    if (failed) break;
+    if (fs::is_directory(status)) {
+      chmod(it->path().c_str(), kFolderMode);
+    } else if (fs::is_regular_file(status)) {
+      chmod(it->path().c_str(), kFileMode);
+    }
+  }
+  return !failed;
+}
+
+bool makeEmptyPrivateFolder(const std::string& path) {
+  std::error_code failed;
+  fs::remove_all(path, failed);
+  return !failed && makePrivateFolder(path);
+}
+
+bool makePrivateFile(const std::string& path) {
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, kFileMode);
+  if (fd < 0) return false;
+  const bool made = fchmod(fd, kFileMode) == 0;
+  return close(fd) == 0 && made;
+}
+
+}  // namespace parlevo
