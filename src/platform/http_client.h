@@ -39,7 +39,9 @@ class HttpClient {
   virtual void sendSynchronous(const HttpRequest& request, std::chrono::milliseconds timeout) = 0;
 
   // Main thread. False when the exchange could not be started; then no callback comes.
-  // The client keeps the delegate until its last callback has returned.
+  // The client keeps the delegate until its last callback has returned. A request with
+  // an Authorization header follows a redirect only to the same scheme, host and port;
+  // any other redirect answer is the exchange's answer.
   virtual bool sendAsynchronous(HttpRequest request,
                                 std::shared_ptr<HttpConnectionDelegate> delegate) = 0;
 };

@@ -196,6 +196,54 @@ TEST_F(HttpClientTest, AsynchronousExchangesReportResponseDataAndFinish) {
   }
 }
 
+// A credential reaches only the host it was given for, whatever libsoup build runs.
+TEST_F(HttpClientTest, ACredentialFollowsRedirectsOnlyWithinItsOrigin) {
+  struct Case {
+    std::string name;
+    HttpRequest request;
+    int status;                // of the answer reported
+    std::string echoedMethod;  // empty: /api/echo was never reached
+  };
+  const auto redirect = [&](const std::string& to, int status) {
+    return url("/api/redirect?status=" + std::to_string(status) + "&to=" + to);
+  };
+  const std::pair<std::string, std::string> auth{"Authorization", "Bearer secret"};
+  const std::string echo = url("/api/echo");
+  const std::string otherHost = url("/api/echo", "127.0.0.2");
+  const std::string otherScheme = "http://" + emulator.host("127.0.0.1") + "/api/echo";
+  const std::vector<Case> cases = {
+      {"same origin", {"GET", redirect(echo, 302), {auth}, ""}, 200, "GET"},
+      {"relative address", {"GET", redirect("/api/echo", 301), {auth}, ""}, 200, "GET"},
+      {"same origin keeps a POST on 307",
+       {"POST", redirect(echo, 307), {auth}, "a=1"},
+       200,
+       "POST"},
+      {"same origin, 303 goes on as GET", {"POST", redirect(echo, 303), {auth}, "a=1"}, 200, "GET"},
+      {"other host", {"GET", redirect(otherHost, 302), {auth}, ""}, 302, ""},
+      {"other scheme", {"GET", redirect(otherScheme, 307), {auth}, ""}, 307, ""},
+      {"other host, POST", {"POST", redirect(otherHost, 308), {auth}, "a=1"}, 308, ""},
+      {"no credential follows anywhere", {"GET", redirect(otherHost, 302), {}, ""}, 200, "GET"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    emulator.reset();
+    Recording got = exchange(c.request);
+    EXPECT_EQ(got.events,
+              (std::vector<std::string>{"response " + std::to_string(c.status), "finish"}));
+    const auto reached = emulator.requests("/api/echo");
+    if (c.echoedMethod.empty()) {
+      EXPECT_TRUE(reached.empty());
+      continue;
+    }
+    ASSERT_EQ(reached.size(), 1u);
+    const auto echoed = nlohmann::json::parse(got.data);
+    EXPECT_EQ(echoed["method"], c.echoedMethod);
+    if (c.echoedMethod == "POST") {
+      EXPECT_EQ(echoed["body"], "a=1");
+    }
+  }
+}
+
 TEST_F(HttpClientTest, TwentyMegabyteUploadArrivesWhole) {
   std::string body(20 * 1024 * 1024, '\0');
   for (size_t i = 0; i < body.size(); ++i) body[i] = static_cast<char>(i * 131 % 251);

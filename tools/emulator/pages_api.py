@@ -1,4 +1,5 @@
-"""The signed-request echo endpoint: shows a client exactly what it sent."""
+"""The signed-request echo endpoint, which shows a client exactly what it sent, and a
+redirect to any address, for clients that must not carry credentials elsewhere."""
 
 from messages import Response
 
@@ -15,3 +16,13 @@ def echo(request, ctx):
         },
         status=ctx.scenario["api_status"],
     )
+
+
+def redirect(request, ctx):
+    # /api/redirect?to=ADDRESS&status=CODE answers CODE (302 by default) to ADDRESS.
+    target = request.params.get("to")
+    if not target:
+        return Response.json({"error": "missing to"}, status=400)
+    response = Response.redirect(target)
+    response.status = int(request.params.get("status") or 302)
+    return response

@@ -42,6 +42,7 @@ _ROUTES = [
     ({"GET"}, "/intent/tweet/complete", twitter.tweet_complete),
     ({"POST"}, "/1.1/statuses/update_with_media.json", twitter.upload_with_media),
     ({"GET", "POST", "DELETE"}, "/api/echo", pages_api.echo),
+    ({"GET", "POST", "DELETE"}, "/api/redirect", pages_api.redirect),
 ]
 
 

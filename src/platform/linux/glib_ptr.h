@@ -24,6 +24,7 @@ template <typename T>
 using GObjectPtr = GLibPtr<T, g_object_unref>;
 
 using MainContextPtr = GLibPtr<GMainContext, g_main_context_unref>;
+using GBytesPtr = GLibPtr<GBytes, g_bytes_unref>;
 
 // A source is taken off its context before its reference goes, so it never fires again.
 inline void destroySource(GSource* source) {

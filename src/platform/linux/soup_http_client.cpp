@@ -26,6 +26,8 @@ namespace {
 constexpr gsize kChunkSize = 64 * 1024;
 // Socket I/O time-out of asynchronous exchanges, the usual platform default.
 constexpr guint kIoTimeoutSeconds = 60;
+// As many hops as libsoup itself follows.
+constexpr int kMaxRedirects = 20;
 
 bool isValidHeader(const std::string& name, const std::string& value) {
   // A CR or LF would start a header of its own; libsoup would also echo the value.
@@ -70,6 +72,54 @@ GObjectPtr<SoupMessage> newMessage(const HttpRequest& request, GBytes* body,
       new TrustBinding{std::move(trust)},
       [](gpointer data, GClosure*) { delete static_cast<TrustBinding*>(data); }, GConnectFlags(0));
   return message;
+}
+
+bool hasAuthorization(const HttpRequest& request) {
+  for (const auto& header : request.headers) {
+    if (g_ascii_strcasecmp(header.first.c_str(), "Authorization") == 0) return true;
+  }
+  return false;
+}
+
+int portOf(GUri* uri) {
+  const int port = g_uri_get_port(uri);
+  if (port != -1) return port;
+  return g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 ? 443 : 80;
+}
+
+bool sameOrigin(GUri* a, GUri* b) {
+  return g_ascii_strcasecmp(g_uri_get_scheme(a), g_uri_get_scheme(b)) == 0 &&
+         g_ascii_strcasecmp(g_uri_get_host(a), g_uri_get_host(b)) == 0 && portOf(a) == portOf(b);
+}
+
+// For a message that follows no redirect of its own: points it at the address its
+// redirect answer names, when that lies on the same scheme, host and port, the way
+// libsoup would have (a 303, and a POST answered 301 or 302, go on as GET; other
+// requests send `body` again). False leaves the answer as it is.
+bool redirectWithinOrigin(SoupMessage* message, GBytes* body) {
+  const guint status = soup_message_get_status(message);
+  if (status != 301 && status != 302 && status != 303 && status != 307 && status != 308) {
+    return false;
+  }
+  const char* location =
+      soup_message_headers_get_one(soup_message_get_response_headers(message), "Location");
+  if (location == nullptr) return false;
+  GUri* current = soup_message_get_uri(message);
+  GUri* next = g_uri_parse_relative(current, location, GUriFlags(SOUP_HTTP_URI_FLAGS), nullptr);
+  if (next == nullptr) return false;
+  const bool followed = g_uri_get_host(next) != nullptr && sameOrigin(current, next);
+  if (followed) {
+    const bool post = g_strcmp0(soup_message_get_method(message), "POST") == 0;
+    if (status == 303 || ((status == 301 || status == 302) && post)) {
+      soup_message_set_method(message, "GET");
+      soup_message_set_request_body(message, nullptr, nullptr, 0);
+    } else if (body != nullptr) {
+      soup_message_set_request_body_from_bytes(message, nullptr, body);
+    }
+    soup_message_set_uri(message, next);
+  }
+  g_uri_unref(next);
+  return followed;
 }
 
 bool hasBody(const HttpRequest& request) {
@@ -123,8 +173,17 @@ struct Exchange {
       g_autoptr(SoupSession) session =
           soup_session_new_with_options("timeout", kIoTimeoutSeconds, nullptr);
       g_autoptr(GError) error = nullptr;
-      if (GObjectPtr<GInputStream> stream{
-              soup_session_send(session, message.get(), cancellable.get(), &error)}) {
+      GObjectPtr<GInputStream> stream{
+          soup_session_send(session, message.get(), cancellable.get(), &error)};
+      const bool followsOwnRedirects =
+          soup_message_query_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT) != 0;
+      for (int hop = 0; stream && followsOwnRedirects && hop < kMaxRedirects &&
+                        redirectWithinOrigin(message.get(), body.get());
+           ++hop) {
+        g_input_stream_close(stream.get(), nullptr, nullptr);
+        stream.reset(soup_session_send(session, message.get(), cancellable.get(), &error));
+      }
+      if (stream) {
         int status = static_cast<int>(soup_message_get_status(message.get()));
         callOnMainThread(delegate,
                          [status](HttpConnectionDelegate& d) { d.didReceiveResponse(status); });
@@ -165,6 +224,7 @@ struct Exchange {
 
   std::shared_ptr<HttpConnectionDelegate> delegate;
   GObjectPtr<SoupMessage> message;
+  GBytesPtr body;  // sent again after a redirect that keeps the method
   std::shared_ptr<SoupHttpClient::InFlight> inFlight;
   GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
 };
@@ -235,10 +295,14 @@ void SoupHttpClient::sendSynchronous(const HttpRequest& request,
 bool SoupHttpClient::sendAsynchronous(HttpRequest request,
                                       std::shared_ptr<HttpConnectionDelegate> delegate) {
   if (!delegate || !platform().mainQueue->isMainThread()) return false;
-  g_autoptr(GBytes) body = hasBody(request) ? bytesTaking(std::move(request.body)) : nullptr;
-  GObjectPtr<SoupMessage> message = newMessage(request, body, extraTrust());
+  GBytesPtr body{hasBody(request) ? bytesTaking(std::move(request.body)) : nullptr};
+  GObjectPtr<SoupMessage> message = newMessage(request, body.get(), extraTrust());
   if (message == nullptr) return false;
-  auto* exchange = new Exchange{std::move(delegate), std::move(message), inFlight_};
+  // Only some libsoup builds drop the header on a hop to another host: a credential
+  // never follows a redirect away from the host it was meant for.
+  if (hasAuthorization(request)) soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
+  auto* exchange =
+      new Exchange{std::move(delegate), std::move(message), std::move(body), inFlight_};
   {
     std::lock_guard lock(inFlight_->mutex);
     inFlight_->cancellables.insert(exchange->cancellable.get());
