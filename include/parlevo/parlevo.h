@@ -97,8 +97,10 @@ PARLEVO_EXPORT void _twitterShowWebIntent(const char* text, const char* url);
 
 /* Posts the status with the image file, signed by the game's own Authorization value.
  * Ends with TwitterMac postImageSucceeded (the response body, whatever the HTTP status)
- * or TwitterMac postImageFailed (the error text). Ends with no message when the image
- * path is null, empty or names nothing. */
+ * or TwitterMac postImageFailed (the error text; also when the path names something
+ * other than a readable regular file, or the upload cannot start). Returns at once:
+ * the image is read off the calling thread. Ends with no message when the image path
+ * is null, empty or names nothing. */
 PARLEVO_EXPORT void _twitterPostImage(const char* status, const char* pathToImage,
                                       const char* authHeader);
 

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string>
 
 namespace parlevo {
@@ -14,10 +12,12 @@ class Files {
   // True for a file or a folder.
   virtual bool fileExistsAtPath(const std::string& path) const = 0;
 
-  // The length of a regular file; nothing for a folder or a file that is not there.
-  virtual std::optional<uint64_t> fileSize(const std::string& path) const = 0;
+  // A regular file (a link to one counts) that this user may read. Never opens the
+  // path, so a FIFO cannot block it.
+  virtual bool isReadableRegularFile(const std::string& path) const = 0;
 
-  // Appends the whole file to `out`; false when it cannot be read (a folder, no access).
+  // Appends the whole file to `out`; false when it cannot be read (a folder, a FIFO,
+  // no access). Never waits for a writer.
   virtual bool appendContents(const std::string& path, std::string& out) const = 0;
 };
 

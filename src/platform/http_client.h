@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,6 +16,10 @@ struct HttpRequest {
   // In order; a repeated name adds a value.
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // Read by the client on its own thread, never on the main one, and inserted into
+  // `body` at `bodyFileAt`; a file that cannot be read inserts nothing.
+  std::optional<std::string> bodyFile = std::nullopt;
+  size_t bodyFileAt = 0;
 };
 
 // Callbacks of one asynchronous exchange, on the main thread. Either any number of

@@ -5,8 +5,6 @@
 
 #include "host/host_message.h"
 #include "host/message_names.h"
-#include "platform/files.h"
-#include "platform/platform.h"
 #include "support/utf8.h"
 #include "twitter/twitter_endpoints.h"
 
@@ -42,15 +40,14 @@ HttpRequest statusUploadRequest(std::string_view status, const std::string& path
                                "multipart/form-data; boundary=" + std::string(kUploadBoundary));
 
   std::string& body = request.body;
-  // One allocation for the whole body; a file that cannot be sized reserves nothing for
-  // the image, and the read below still appends what it finds.
-  body.reserve(kFraming + status.size() +
-               static_cast<size_t>(platform().files->fileSize(pathToImage).value_or(0)));
+  body.reserve(kFraming + status.size());
   appendDelimiter(body);
   body += kImageDisposition;
   body += kImageType;
-  // A file that cannot be read leaves the image part empty; the upload still goes out.
-  platform().files->appendContents(pathToImage, body);
+  // Read by the client off the main thread: a big image costs the game nothing. A file
+  // that cannot be read leaves the image part empty; the upload still goes out.
+  request.bodyFile = pathToImage;
+  request.bodyFileAt = body.size();
   body += "\r\n";
   appendDelimiter(body);
   body += kStatusDisposition;

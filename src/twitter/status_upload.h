@@ -12,8 +12,8 @@ inline constexpr std::string_view kUploadBoundary =
     "---------------------------14737809831466499882746641449";
 
 // The status-with-media POST: the image part (the whole file, empty when it cannot be
-// read) then the status part, both unescaped. The image is read straight into the
-// body. Main thread.
+// read) then the status part, both unescaped. The image is left for the HTTP client
+// to read. Main thread.
 HttpRequest statusUploadRequest(std::string_view status, const std::string& pathToImage,
                                 std::string_view authHeader);
 

@@ -2,6 +2,9 @@
 
 #include <memory>
 
+#include "host/host_message.h"
+#include "host/message_names.h"
+#include "platform/files.h"
 #include "platform/http_client.h"
 #include "platform/platform.h"
 #include "support/url_query.h"
@@ -34,10 +37,19 @@ void TwitterManager::showTwitterWebIntent(const std::optional<std::string>& text
 void TwitterManager::postStatusUpdate(const std::optional<std::string>& status,
                                       const std::string& pathToImage,
                                       const std::optional<std::string>& authHeader) {
+  // Judged without opening it: a FIFO would block the game here.
+  if (!platform().files->isReadableRegularFile(pathToImage)) {
+    queueHostMessage(messages::twitter::kReceiver, messages::twitter::kPostImageFailed,
+                     "pathToImage " + pathToImage + " is not a readable regular file");
+    return;
+  }
   HttpRequest request =
       statusUploadRequest(status.value_or(""), pathToImage, authHeader.value_or(""));
-  // Failing to start means no callback, and so nothing to report.
-  platform().http->sendAsynchronous(std::move(request), std::make_shared<StatusUpload>());
+  // No callback would ever come: the game still hears how it ended.
+  if (!platform().http->sendAsynchronous(std::move(request), std::make_shared<StatusUpload>())) {
+    queueHostMessage(messages::twitter::kReceiver, messages::twitter::kPostImageFailed,
+                     "the upload could not be started");
+  }
 }
 
 }  // namespace parlevo

@@ -22,7 +22,10 @@ class TwitterManager {
                             const std::optional<std::string>& url);
 
   // Posts the status with the image file attached, signed by the caller's
-  // "Authorization" value; absent texts read as empty.
+  // "Authorization" value; absent texts read as empty. Returns at once whatever the
+  // image's size: the file is read on the exchange's thread. An upload that cannot
+  // start (not a readable regular file, a header the client refuses, no thread)
+  // reports "postImageFailed" with why.
   void postStatusUpdate(const std::optional<std::string>& status, const std::string& pathToImage,
                         const std::optional<std::string>& authHeader);
 

@@ -15,10 +15,9 @@ class FakeFiles final : public Files {
     std::error_code error;
     return !path.empty() && std::filesystem::exists(path, error);
   }
-  std::optional<uint64_t> fileSize(const std::string& path) const override {
+  bool isReadableRegularFile(const std::string& path) const override {
     std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error)) return std::nullopt;
-    return static_cast<uint64_t>(std::filesystem::file_size(path, error));
+    return std::filesystem::is_regular_file(path, error);
   }
   bool appendContents(const std::string& path, std::string& out) const override {
     std::error_code error;

@@ -13,14 +13,14 @@ bool PosixFiles::fileExistsAtPath(const std::string& path) const {
   return !path.empty() && stat(path.c_str(), &info) == 0;
 }
 
-std::optional<uint64_t> PosixFiles::fileSize(const std::string& path) const {
+bool PosixFiles::isReadableRegularFile(const std::string& path) const {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-  return static_cast<uint64_t>(info.st_size);
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && access(path.c_str(), R_OK) == 0;
 }
 
 bool PosixFiles::appendContents(const std::string& path, std::string& out) const {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A FIFO put in the file's place would otherwise wait for a writer.
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return false;
   struct stat info;
   if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {

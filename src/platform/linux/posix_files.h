@@ -7,7 +7,7 @@ namespace parlevo {
 class PosixFiles final : public Files {
  public:
   bool fileExistsAtPath(const std::string& path) const override;
-  std::optional<uint64_t> fileSize(const std::string& path) const override;
+  bool isReadableRegularFile(const std::string& path) const override;
   bool appendContents(const std::string& path, std::string& out) const override;
 };
 

@@ -7,11 +7,15 @@
 // answers or log anything: addresses, headers and bodies may carry secrets.
 #include "platform/linux/soup_http_client.h"
 
+#include <sys/stat.h>
+
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <thread>
 #include <utility>
 
+#include "platform/files.h"
 #include "platform/linux/app_paths.h"
 #include "platform/linux/glib_deadline.h"
 #include "platform/linux/glib_ptr.h"
@@ -154,6 +158,14 @@ void callOnMainThread(std::shared_ptr<HttpConnectionDelegate> delegate,
   g_source_attach(source, g_main_context_default());
 }
 
+// Wraps the string without copying; the bytes free it.
+GBytes* bytesTaking(std::string text) {
+  auto* owned = new std::string(std::move(text));
+  return g_bytes_new_with_free_func(
+      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
+      owned);
+}
+
 // One asynchronous exchange, run on its own thread; it owns everything it needs, so it
 // outlives the client if it must.
 struct Exchange {
@@ -167,6 +179,7 @@ struct Exchange {
   // The thread's body. The last callback takes the delegate with it, so the delegate
   // always goes on the main thread.
   void run() {
+    if (fileBody) attachFileBody();
     g_autoptr(GMainContext) context = g_main_context_new();
     g_main_context_push_thread_default(context);
     {
@@ -206,6 +219,21 @@ struct Exchange {
     g_main_context_pop_thread_default(context);
   }
 
+  // The request's text with the file read into its place; what cannot be read adds
+  // nothing.
+  void attachFileBody() {
+    struct stat info;
+    const bool sized = stat(fileBody->path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+    std::string whole;
+    whole.reserve(fileBody->text.size() + (sized ? static_cast<size_t>(info.st_size) : 0));
+    whole.append(fileBody->text, 0, fileBody->at);
+    platform().files->appendContents(fileBody->path, whole);
+    whole.append(fileBody->text, fileBody->at);
+    fileBody.reset();
+    body.reset(bytesTaking(std::move(whole)));
+    soup_message_set_request_body_from_bytes(message.get(), nullptr, body.get());
+  }
+
   // Hands each chunk of the answer to the delegate; sets `error` when reading fails.
   void readAnswer(GInputStream* stream, GError*& error) {
     for (;;) {
@@ -226,16 +254,15 @@ struct Exchange {
   GObjectPtr<SoupMessage> message;
   GBytesPtr body;  // sent again after a redirect that keeps the method
   std::shared_ptr<SoupHttpClient::InFlight> inFlight;
+  // A body still to be read from a file, on the exchange's thread.
+  struct FileBody {
+    std::string text;
+    std::string path;
+    size_t at;
+  };
+  std::optional<FileBody> fileBody;
   GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
 };
-
-// Wraps the string without copying; the bytes free it.
-GBytes* bytesTaking(std::string text) {
-  auto* owned = new std::string(std::move(text));
-  return g_bytes_new_with_free_func(
-      owned->data(), owned->size(), [](gpointer data) { delete static_cast<std::string*>(data); },
-      owned);
-}
 
 struct SynchronousSend {
   GObjectPtr<SoupSession> session;
@@ -295,14 +322,18 @@ void SoupHttpClient::sendSynchronous(const HttpRequest& request,
 bool SoupHttpClient::sendAsynchronous(HttpRequest request,
                                       std::shared_ptr<HttpConnectionDelegate> delegate) {
   if (!delegate || !platform().mainQueue->isMainThread()) return false;
-  GBytesPtr body{hasBody(request) ? bytesTaking(std::move(request.body)) : nullptr};
+  std::optional<Exchange::FileBody> fileBody;
+  if (request.bodyFile) {
+    fileBody = Exchange::FileBody{std::move(request.body), *request.bodyFile, request.bodyFileAt};
+  }
+  GBytesPtr body{!fileBody && hasBody(request) ? bytesTaking(std::move(request.body)) : nullptr};
   GObjectPtr<SoupMessage> message = newMessage(request, body.get(), extraTrust());
   if (message == nullptr) return false;
   // Only some libsoup builds drop the header on a hop to another host: a credential
   // never follows a redirect away from the host it was meant for.
   if (hasAuthorization(request)) soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
-  auto* exchange =
-      new Exchange{std::move(delegate), std::move(message), std::move(body), inFlight_};
+  auto* exchange = new Exchange{std::move(delegate), std::move(message), std::move(body), inFlight_,
+                                std::move(fileBody)};
   {
     std::lock_guard lock(inFlight_->mutex);
     inFlight_->cancellables.insert(exchange->cancellable.get());

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,16 @@ std::string expectedBody(const std::string& image, const std::string& status) {
          "Content-Type: application/octet-stream\r\n\r\n" + image + "\r\n" + "--" + kBoundary +
          "\r\n" + "Content-Disposition: form-data; name=\"status\"\r\n\r\n" + status + "\r\n" +
          "--" + kBoundary + "--\r\n";
+}
+
+// The body as the client sends it, with the file it reads in its place.
+std::string sentBody(const HttpRequest& request) {
+  std::string body = request.body;
+  if (request.bodyFile) {
+    std::ifstream in(*request.bodyFile, std::ios::binary);
+    body.insert(request.bodyFileAt, std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  return body;
 }
 
 class StatusUploadTest : public ::testing::Test {
@@ -72,8 +84,8 @@ TEST_F(StatusUploadTest, PostsTheMultipartBodyByteForByte) {
             (Headers{{"Authorization", "OAuth oauth_nonce=\"n\", oauth_signature=\"s\""},
                      {"Content-Type", "multipart/form-data; boundary=" + kBoundary}}));
   EXPECT_EQ(request.headers[1].second.size(), 86u);
-  EXPECT_EQ(request.body, expectedBody(kImage, "Hello \xC3\xA9"));
-  EXPECT_EQ(request.body.size(), 353 + kImage.size() + 8);
+  EXPECT_EQ(sentBody(request), expectedBody(kImage, "Hello \xC3\xA9"));
+  EXPECT_EQ(sentBody(request).size(), 353 + kImage.size() + 8);
   exchange.delegate->didReceiveResponse(200);
   exchange.delegate->didFinishLoading();
   EXPECT_EQ(delivered(), (RecordedMessages{{"TwitterMac", "postImageSucceeded", "", {}}}));
@@ -94,14 +106,13 @@ TEST_F(StatusUploadTest, PlacesStatusAndImageUnchanged) {
       {"crlf_and_ampersand", "a&b\r\nc", false, kImage, "a&b\r\nc"},
       {"boundary_line", boundaryLine.c_str(), false, kImage, boundaryLine},
       {"not_utf8_status", "\xFF", false, kImage, ""},
-      {"folder_as_image", "s", true, "", "s"},
   };
   for (const auto& c : cases) {
     std::string path = c.folder ? folder_.string() : image_.string();
     _twitterPostImage(c.status, path.c_str(), "A");
     auto exchanges = fake.http.take();
     ASSERT_EQ(exchanges.size(), 1u) << c.name;
-    EXPECT_EQ(exchanges[0].request.body, expectedBody(c.image, c.statusBytes)) << c.name;
+    EXPECT_EQ(sentBody(exchanges[0].request), expectedBody(c.image, c.statusBytes)) << c.name;
   }
 }
 
@@ -183,11 +194,37 @@ TEST_F(StatusUploadTest, TransportFailureReportsItsDescription) {
                 {"TwitterMac", "postImageFailed", "Connection terminated unexpectedly", {}}}));
 }
 
-TEST_F(StatusUploadTest, AConnectionThatCannotStartSendsNothing) {
-  fake.http.canStart = false;
-  _twitterPostImage("s", image_.c_str(), "A");
-  EXPECT_TRUE(fake.http.take().empty());
-  EXPECT_TRUE(delivered().empty());
+// The game reads nothing of the image on its thread: the client reads it.
+TEST_F(StatusUploadTest, TheImageIsLeftForTheClientToRead) {
+  auto exchange = post("st");
+  EXPECT_EQ(exchange.request.bodyFile, image_.string());
+  EXPECT_EQ(exchange.request.body.size(), 353u + 2);
+}
+
+// Whatever keeps an upload from starting, the game hears of it.
+TEST_F(StatusUploadTest, AnUploadThatCannotStartReportsWhy) {
+  const std::string fifo = (folder_ / "fifo").string();
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    const char* name;
+    std::string path;
+    bool clientStarts;
+    std::string why;
+  };
+  const std::vector<Case> cases = {
+      {"folder", folder_.string(), true,
+       "pathToImage " + folder_.string() + " is not a readable regular file"},
+      {"fifo", fifo, true, "pathToImage " + fifo + " is not a readable regular file"},
+      {"refused by the client (a header with a line break, no thread)", image_.string(), false,
+       "the upload could not be started"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fake.http.canStart = c.clientStarts;
+    _twitterPostImage("s", c.path.c_str(), "A");
+    EXPECT_TRUE(fake.http.take().empty());
+    EXPECT_EQ(delivered(), (RecordedMessages{{"TwitterMac", "postImageFailed", c.why, {}}}));
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,31 +30,36 @@ class PosixFilesTest : public ::testing::Test {
   PosixFiles files;
 };
 
-TEST_F(PosixFilesTest, FileSizeIsTheLengthOfRegularFilesOnly) {
+// A FIFO would block whoever opens it: it is never opened to be judged or read.
+TEST_F(PosixFilesTest, OnlyRegularFilesCountAndAFifoNeverBlocks) {
   std::string image = write("image.png", 3 * 1024 * 1024 + 7);
   fs::create_symlink(image, root + "/link.png");
   fs::create_directory(root + "/folder");
+  ASSERT_EQ(mkfifo((root + "/fifo").c_str(), 0600), 0);
   struct Case {
     std::string path;
-    std::optional<uint64_t> size;
+    bool regular;
   };
   for (const Case& c : {
-           Case{image, 3 * 1024 * 1024 + 7},
-           Case{write("empty", 0), 0},
-           Case{root + "/link.png", 3 * 1024 * 1024 + 7},
-           Case{root + "/folder", std::nullopt},
-           Case{root + "/missing", std::nullopt},
-           Case{"", std::nullopt},
+           Case{image, true},
+           Case{write("empty", 0), true},
+           Case{root + "/link.png", true},
+           Case{root + "/folder", false},
+           Case{root + "/fifo", false},
+           Case{root + "/missing", false},
+           Case{"", false},
        }) {
-    EXPECT_EQ(files.fileSize(c.path), c.size) << c.path;
+    EXPECT_EQ(files.isReadableRegularFile(c.path), c.regular) << c.path;
+    std::string body;
+    EXPECT_EQ(files.appendContents(c.path, body), c.regular) << c.path;
   }
 }
 
-TEST_F(PosixFilesTest, AppendedContentsMatchTheSize) {
+TEST_F(PosixFilesTest, AppendedContentsAreTheWholeFile) {
   std::string image = write("image.png", 100 * 1024 + 3);
   std::string body = "head";
   ASSERT_TRUE(files.appendContents(image, body));
-  EXPECT_EQ(body.size(), 4 + *files.fileSize(image));
+  EXPECT_EQ(body.size(), 4 + 100 * 1024 + 3u);
   EXPECT_EQ(body.substr(0, 5), "headx");
 }
 
