@@ -1,14 +1,73 @@
 // The session bus connection and name checks shared by the account store and the
-// share services. Holds no state of its own: GLib keeps the one shared connection.
+// share services. GLib keeps the one shared connection; the only state here is
+// whether the bus has failed to answer in time, which is then remembered for the run.
 #include "platform/linux/session_bus.h"
 
 #include <sys/stat.h>
+
+#include <chrono>
+
+#include "platform/linux/glib_deadline.h"
+#include "platform/linux/glib_ptr.h"
 
 namespace parlevo::session_bus {
 
 namespace {
 
 constexpr int kCheckTimeoutMs = 500;  // per call; a check makes at most two
+// A bus that takes the connection but never answers (a stopped daemon) would
+// otherwise hold the game forever.
+constexpr std::chrono::milliseconds kConnectTimeout{500};
+
+// Main thread. Once a connection or a check has run out of time, every later use
+// fails at once.
+bool unusable = false;
+
+// One connection attempt; the callback frees it when the wait gave up first.
+struct PendingConnection {
+  GDBusConnection* bus = nullptr;
+  GError* error = nullptr;
+  bool done = false;
+  bool abandoned = false;
+};
+
+void onConnected(GObject*, GAsyncResult* result, gpointer data) {
+  auto* pending = static_cast<PendingConnection*>(data);
+  pending->bus = g_bus_get_finish(result, &pending->error);
+  pending->done = true;
+  if (!pending->abandoned) return;
+  g_clear_object(&pending->bus);
+  g_clear_error(&pending->error);
+  delete pending;
+}
+
+// The shared connection within the deadline, waiting on a private context.
+GDBusConnection* connectWithin(std::chrono::milliseconds timeout, GError** error) {
+  auto* pending = new PendingConnection;
+  {
+    MainContextPtr context{g_main_context_new()};
+    g_main_context_push_thread_default(context.get());
+    GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
+    AttachedSource timer = attachDeadline(cancellable.get(), timeout, context.get());
+    g_bus_get(G_BUS_TYPE_SESSION, cancellable.get(), onConnected, pending);
+    while (!pending->done && !g_cancellable_is_cancelled(cancellable.get())) {
+      g_main_context_iteration(context.get(), TRUE);
+    }
+    g_main_context_pop_thread_default(context.get());
+  }
+  if (!pending->done) {
+    // The attempt may never end: its callback lets go of it if it ever does.
+    pending->abandoned = true;
+    unusable = true;
+    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT,
+                        "The session bus did not answer in time");
+    return nullptr;
+  }
+  GDBusConnection* bus = pending->bus;
+  if (pending->error != nullptr) g_propagate_error(error, pending->error);
+  delete pending;
+  return bus;
+}
 
 // Without an address or the standard socket, GLib would try to launch a bus of its own.
 bool configured() {
@@ -23,19 +82,27 @@ bool configured() {
 
 GVariant* callBus(GDBusConnection* bus, const char* method, GVariant* arguments,
                   const GVariantType* reply) {
-  return g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                     "org.freedesktop.DBus", method, arguments, reply,
-                                     G_DBUS_CALL_FLAGS_NONE, kCheckTimeoutMs, nullptr, nullptr);
+  g_autoptr(GError) error = nullptr;
+  GVariant* answer = g_dbus_connection_call_sync(
+      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
+      arguments, reply, G_DBUS_CALL_FLAGS_NONE, kCheckTimeoutMs, nullptr, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) unusable = true;
+  return answer;
 }
 
 }  // namespace
 
 GDBusConnection* connect(GError** error) {
+  if (unusable) {
+    g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT,
+                        "The session bus did not answer in time");
+    return nullptr;
+  }
   if (!configured()) {
     g_set_error_literal(error, G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "There is no session bus");
     return nullptr;
   }
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, error);
+  GDBusConnection* bus = connectWithin(kConnectTimeout, error);
   // The shared connection would otherwise end the game when the bus goes away.
   if (bus != nullptr) g_dbus_connection_set_exit_on_close(bus, FALSE);
   return bus;
@@ -52,7 +119,7 @@ bool hasOrCanStart(const char* name) {
     g_variant_get(owned, "(b)", &hasOwner);
     found = hasOwner;
   }
-  if (!found) {
+  if (!found && !unusable) {
     g_autoptr(GVariant) names =
         callBus(bus, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"));
     if (names != nullptr) {

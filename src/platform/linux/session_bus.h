@@ -9,8 +9,10 @@ namespace parlevo {
 // The session bus as the account store and the share services reach it. Main thread.
 namespace session_bus {
 
-// A new reference to the session bus, or null with the error set. Never launches a
-// bus of its own when the session has none.
+// A new reference to the session bus, or null with the error set, within about half
+// a second. Never launches a bus of its own when the session has none. A bus that
+// does not answer in time, here or in a check, counts as unusable for the rest of the
+// run: later calls fail at once.
 GDBusConnection* connect(GError** error);
 
 // Bounded to about a second: the name has an owner now, or the bus can start one.
