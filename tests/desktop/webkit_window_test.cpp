@@ -245,6 +245,21 @@ TEST_F(WebKitWindowTest, FailedLoadReportsOnceWithoutFinishOrErrorPage) {
   EXPECT_NE(opened.owner->events[0], "fail ");
 }
 
+// Ports that browsers refuse to reach: the engine itself refuses the load, which is a
+// failed load like any other.
+TEST_F(WebKitWindowTest, ALoadTheEngineRefusesReportsOneFailure) {
+  for (int port : {1, 9, 6000}) {
+    SCOPED_TRACE(port);
+    Opened opened = openWindow();
+    opened.window().load("http://127.0.0.1:" + std::to_string(port) + "/oauth/authorize");
+    EXPECT_TRUE(pumpUntil([&] { return opened.owner->saw("fail"); }, 5s));
+    pumpFor(300ms);
+    EXPECT_EQ(opened.owner->count("fail"), 1);
+    EXPECT_FALSE(opened.owner->saw("commit"));
+    EXPECT_FALSE(opened.owner->saw("finish"));
+  }
+}
+
 TEST_F(WebKitWindowTest, UserCloseReportsOnceAndHides) {
   Opened opened = openWindow();
   opened.window().setTitle("Close test");

@@ -30,6 +30,8 @@ bool isCancellation(const GError* error) {
 // any certificate check reaches the view; the cancellations seldom come twice in a row.
 constexpr int kMostReloadsAfterCancel = 3;
 
+constexpr const char* kBlankPage = "about:blank";
+
 gboolean destroyLater(gpointer window) {
   gtk_widget_destroy(GTK_WIDGET(window));
   return G_SOURCE_REMOVE;
@@ -125,6 +127,7 @@ std::optional<std::string> GtkBrowserWindow::url() const {
 
 void GtkBrowserWindow::load(const std::string& url) {
   ownLoadPending_ = true;
+  requestedURL_ = url;
   webkit_web_view_load_uri(view_, url.c_str());
 }
 
@@ -173,11 +176,21 @@ void GtkBrowserWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
       self->ownLoadPending_ = false;
       self->cancelledURL_.clear();
       return;
-    case WEBKIT_LOAD_COMMITTED:
+    case WEBKIT_LOAD_COMMITTED: {
       self->retriedURL_.clear();
       self->reloadedURL_.clear();
+      const std::string requested = std::exchange(self->requestedURL_, {});
+      if (!requested.empty() && requested != kBlankPage &&
+          g_strcmp0(webkit_web_view_get_uri(self->view_), kBlankPage) == 0) {
+        self->suppressFinish_ = true;
+        if (auto owner = self->owner_.lock()) {
+          owner->onPageFailed(*self, "The web engine refused to load the address");
+        }
+        return;
+      }
       if (auto owner = self->owner_.lock()) owner->onPageCommitted(*self);
       return;
+    }
     case WEBKIT_LOAD_FINISHED:
       if (!self->retryURL_.empty() || !self->cancelledURL_.empty()) self->settleLater();
       if (std::exchange(self->suppressFinish_, false)) return;

@@ -79,6 +79,9 @@ class GtkBrowserWindow final : public BrowserWindow {
   bool navigationRepeatable_ = false;
   // A load this object asked for whose start WebKit has not reported yet.
   bool ownLoadPending_ = false;
+  // Our own load until it commits: the engine answers one it refuses (a port browsers
+  // block) with a blank page and no failure.
+  std::string requestedURL_;
   guint settleSource_ = 0;
 };
 
