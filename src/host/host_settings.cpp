@@ -53,16 +53,21 @@ bool isBareHost(const std::string& value) {
 }
 
 const HostSettings& hostSettings() {
-  static std::mutex mutex;
-  static unsigned readFor = 0;
-  static HostSettings settings;
-  std::lock_guard lock(mutex);
+  struct Cache {
+    std::mutex mutex;
+    unsigned readFor = 0;
+    HostSettings settings;
+  };
+  // Never destroyed: the detached usage-report worker may read the settings while
+  // the process runs its exit handlers.
+  static Cache* cache = new Cache();
+  std::lock_guard lock(cache->mutex);
   // Read once per installed platform: a test's fake environment is read afresh.
-  if (readFor != platformGeneration()) {
-    settings = readHostSettings(*platform().environment);
-    readFor = platformGeneration();
+  if (cache->readFor != platformGeneration()) {
+    cache->settings = readHostSettings(*platform().environment);
+    cache->readFor = platformGeneration();
   }
-  return settings;
+  return cache->settings;
 }
 
 }  // namespace parlevo

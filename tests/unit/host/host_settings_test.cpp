@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "fake_platform.h"
 
 namespace parlevo {
@@ -63,6 +65,25 @@ TEST(HostSettingsTest, EachInstalledPlatformIsReadAfresh) {
   testing::FakePlatform second;
   second.environment.values["PARLEVO_GRAPH_HOST"] = "127.0.0.1:2";
   EXPECT_EQ(hostSettings().graphHost, "127.0.0.1:2");
+}
+
+// The usage report's detached worker may still read the settings while exit handlers
+// run: they must outlive every static destructor. The handler registered before the
+// settings were first read runs after the statics made since are destroyed.
+TEST(HostSettingsAtExit, AreStillReadableAfterStaticDestruction) {
+  ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+  EXPECT_EXIT(
+      {
+        std::atexit([] {
+          const bool intact = hostSettings().graphHost == "graph.host.of.a.long.name.example:8443";
+          std::_Exit(intact ? 0 : 3);
+        });
+        auto* fake = new testing::FakePlatform();  // left installed for the exit handler
+        fake->environment.values["PARLEVO_GRAPH_HOST"] = "graph.host.of.a.long.name.example:8443";
+        EXPECT_EQ(hostSettings().graphHost, "graph.host.of.a.long.name.example:8443");
+        std::exit(1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
