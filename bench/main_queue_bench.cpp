@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 #include <glib.h>
 
+#include "platform/linux/default_context.h"
 #include "platform/linux/glib_main_queue.h"
 
 namespace {
@@ -10,7 +11,8 @@ namespace {
 constexpr int kTasks = 1000;
 
 void ours(benchmark::State& state) {
-  parlevo::GlibMainQueue queue;
+  parlevo::DefaultContext context(parlevo::ThreadMode::mainThread);
+  parlevo::GlibMainQueue queue(context);
   for (auto _ : state) {
     int delivered = 0;
     for (int i = 0; i < kTasks; ++i) queue.post([&delivered] { ++delivered; });

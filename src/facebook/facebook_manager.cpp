@@ -4,6 +4,7 @@
 
 #include "facebook/usage_report.h"
 #include "host/host_message.h"
+#include "platform/browser_window.h"
 #include "host/message_names.h"
 #include "platform/cookie_store.h"
 #include "platform/main_queue.h"
@@ -29,6 +30,8 @@ std::shared_ptr<FacebookManager> FacebookManager::create() {
 }
 
 void FacebookManager::setAppId(const std::optional<std::string>& appId) {
+  // First, so that the web process starts while the persisted token is read.
+  platform().windows->prewarm();
   {
     std::lock_guard lock(appIdMutex_);
     appId_ = appId;

@@ -71,6 +71,9 @@ class BrowserWindows {
   // Calls the owner's onLoaded before it returns, when loading succeeds.
   virtual BrowserWindowLoad open(const std::string& name,
                                  std::weak_ptr<BrowserWindowOwner> owner) = 0;
+  // Gets the first window ready ahead of time where that costs the caller nothing
+  // (the web process started off the main thread); may do nothing.
+  virtual void prewarm() = 0;
 };
 
 }  // namespace parlevo

@@ -14,6 +14,12 @@ class MainQueue {
   // Any thread. The task runs later on the main thread, never inside this call.
   virtual void post(std::function<void()> task) = 0;
 
+  // Any thread. For the platform's own callbacks (a page report of a window on another
+  // thread, an HTTP answer): runs on the main thread at the start of the next turn,
+  // before the tasks queued at that point, as a dispatch of the main loop would, so
+  // that what it posts is delivered in that same turn.
+  virtual void postCallback(std::function<void()> callback) = 0;
+
   // Main thread. The task joins the queue once the delay has passed.
   virtual void postAfter(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 

@@ -49,7 +49,8 @@ class SharingManager : public std::enable_shared_from_this<SharingManager> {
   static void shareItems(const std::vector<ShareItem>& items,
                          const std::optional<std::string>& serviceName);
 
-  // The share services' outcome, delivered to the game at once.
+  // The share services' outcome, queued like every other message: a bounded wait of
+  // another exported call may run the callback that reports it.
   static void sharingService(const std::string& serviceName, const std::vector<ShareItem>& items);
   static void sharingService(const std::string& serviceName, const std::vector<ShareItem>& items,
                              const std::string& errorDescription);

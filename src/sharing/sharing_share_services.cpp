@@ -54,12 +54,12 @@ void SharingManager::shareItems(const std::vector<ShareItem>& items,
 }
 
 void SharingManager::sharingService(const std::string&, const std::vector<ShareItem>&) {
-  deliverHostMessage(kReceiver, messages::sharing::kDidShareItems, "");
+  queueHostMessage(kReceiver, messages::sharing::kDidShareItems, "");
 }
 
 void SharingManager::sharingService(const std::string&, const std::vector<ShareItem>&,
                                     const std::string& errorDescription) {
-  deliverHostMessage(kReceiver, messages::sharing::kDidFailToShareItems, errorDescription.c_str());
+  queueHostMessage(kReceiver, messages::sharing::kDidFailToShareItems, errorDescription);
 }
 
 }  // namespace parlevo

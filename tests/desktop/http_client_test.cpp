@@ -97,7 +97,8 @@ class HttpClientTest : public ::testing::Test {
   void pumpUntil(Done done, std::chrono::milliseconds limit = 10s) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
-      if (!g_main_context_iteration(nullptr, FALSE)) std::this_thread::sleep_for(1ms);
+      bool dispatched = g_main_context_iteration(nullptr, FALSE);
+      if (fake.mainQueue.runPending() == 0 && !dispatched) std::this_thread::sleep_for(1ms);
     }
   }
 

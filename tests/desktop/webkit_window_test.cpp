@@ -24,6 +24,7 @@
 
 #include "emulator_process.h"
 #include "fake_platform.h"
+#include "platform/linux/default_context.h"
 #include "platform/linux/extra_trust.h"
 #include "platform/linux/webkit_windows.h"
 #include "x11_client.h"
@@ -49,8 +50,12 @@ std::string cacheDirectory() {
 }
 
 // One loader per process, as in the plug-in: the module's back end is process-wide.
+// The test's thread runs GTK and pumps the default context, as a host in the
+// main-thread mode does.
 WebKitWindows& windows() {
-  static WebKitWindows* instance = new WebKitWindows(PARLEVO_WEBKIT_MODULE, gDataDirectory());
+  static auto* context = new DefaultContext(ThreadMode::mainThread);
+  static WebKitWindows* instance =
+      new WebKitWindows(*context, PARLEVO_WEBKIT_MODULE, gDataDirectory());
   return *instance;
 }
 

@@ -84,6 +84,9 @@ class FakeBrowserWindows final : public BrowserWindows {
     return {window, {}};
   }
 
+  void prewarm() override { ++prewarms; }
+
+  int prewarms = 0;
   // Windows made so far; the test keeps only weak references, like the system would.
   std::vector<std::weak_ptr<FakeBrowserWindow>> windows;
   std::vector<std::string> names;

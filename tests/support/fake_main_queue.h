@@ -17,6 +17,9 @@ namespace parlevo::testing {
 class FakeMainQueue final : public MainQueue {
  public:
   void post(std::function<void()> task) override;
+  void postCallback(std::function<void()> callback) override {
+    tasks_.postCallback(std::move(callback));
+  }
   void postAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
   bool isMainThread() const override { return std::this_thread::get_id() == mainThread_; }
   void hold() override { ++holds_; }

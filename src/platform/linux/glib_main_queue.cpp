@@ -5,6 +5,8 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include "platform/linux/default_context.h"
+
 namespace parlevo {
 
 namespace {
@@ -16,7 +18,7 @@ struct GlibMainQueue::Source {
   GlibMainQueue* queue;
 };
 
-GlibMainQueue::GlibMainQueue() {
+GlibMainQueue::GlibMainQueue(DefaultContext& context) : context_(context) {
   static GSourceFuncs funcs = {// prepare
                                [](GSource* source, gint* timeout) -> gboolean {
                                  *timeout = -1;
@@ -47,7 +49,13 @@ void GlibMainQueue::post(std::function<void()> task) {
   g_main_context_wakeup(nullptr);
 }
 
+void GlibMainQueue::postCallback(std::function<void()> callback) {
+  tasks_.postCallback(std::move(callback));
+  g_main_context_wakeup(nullptr);
+}
+
 void GlibMainQueue::postAfter(std::chrono::milliseconds delay, std::function<void()> task) {
+  context_.serve();
   auto* held = new std::function<void()>(std::move(task));
   g_timeout_add_full(
       G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
@@ -76,8 +84,9 @@ void GlibMainQueue::release() {
   --holds_;
 }
 
+// Whoever iterates the default context, only the main thread runs what was queued.
 bool GlibMainQueue::canRunTasks() const {
-  return holds_ == 0 && !running_;
+  return holds_ == 0 && !running_ && isMainThread();
 }
 
 void GlibMainQueue::runQueuedTasks() {
@@ -87,13 +96,15 @@ void GlibMainQueue::runQueuedTasks() {
 }
 
 void GlibMainQueue::pump() {
-  if (!isMainThread() || !canRunTasks()) return;
-  running_ = true;
-  GMainContext* context = g_main_context_default();
-  for (int i = 0; i < kMaxDispatchesPerPump && g_main_context_pending(context); ++i) {
-    g_main_context_iteration(context, FALSE);
+  if (!canRunTasks()) return;
+  if (context_.mode() == ThreadMode::mainThread) {
+    running_ = true;
+    GMainContext* context = g_main_context_default();
+    for (int i = 0; i < kMaxDispatchesPerPump && g_main_context_pending(context); ++i) {
+      g_main_context_iteration(context, FALSE);
+    }
+    running_ = false;
   }
-  running_ = false;
   runQueuedTasks();
 }
 

@@ -11,22 +11,28 @@
 
 namespace parlevo {
 
-// The main queue on the GLib main loop: a FIFO of our own, drained by pump() and by
-// a source on the default main context (for hosts that iterate it themselves).
-// Delayed calls are GLib timeouts that join the FIFO when due.
+class DefaultContext;
+
+// The main queue on the GLib main loop: FIFOs of our own (platform callbacks, then
+// tasks), drained by pump() and, on the main thread only, by a source on the default
+// main context (for hosts that iterate it themselves). Delayed calls are GLib timeouts
+// on the default context that join the FIFO when due.
 class GlibMainQueue final : public MainQueue {
  public:
-  GlibMainQueue();
+  // Whoever iterates the default context decides whether pump() iterates it.
+  explicit GlibMainQueue(DefaultContext& context);
   ~GlibMainQueue() override;
 
   void post(std::function<void()> task) override;
+  void postCallback(std::function<void()> callback) override;
   void postAfter(std::chrono::milliseconds delay, std::function<void()> task) override;
   bool isMainThread() const override;
   void hold() override;
   void release() override;
 
-  // Main thread, not nested: iterates the default main context without blocking until
-  // nothing is pending (bounded), then runs the tasks queued at that point.
+  // Main thread, not nested: in the main-thread mode iterates the default main context
+  // without blocking until nothing is pending (bounded); then runs the callbacks and
+  // the tasks queued at that point.
   void pump();
 
  private:
@@ -34,6 +40,7 @@ class GlibMainQueue final : public MainQueue {
   bool canRunTasks() const;
   void runQueuedTasks();
 
+  DefaultContext& context_;
   TaskFifo tasks_;
   std::atomic<int> holds_{0};
   std::atomic<bool> running_{false};

@@ -10,6 +10,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/linux/default_context.h"
 #include "platform/linux/session_bus.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
@@ -70,6 +71,7 @@ void callService(const char* path, const char* interface, const char* method,
     return;
   }
   auto* pending = new Done(std::move(done));
+  DefaultContext::process().serve();
   g_dbus_connection_call(
       bus, kService, path, interface, method, nullptr, replyType, G_DBUS_CALL_FLAGS_NONE,
       kCallTimeoutMs, nullptr,

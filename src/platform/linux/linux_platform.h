@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/default_context.h"
 #include "platform/linux/dl_module_loader.h"
 #include "platform/linux/file_defaults_store.h"
 #include "platform/linux/glib_main_queue.h"
@@ -22,7 +23,7 @@ namespace parlevo {
 struct LinuxPlatform {
   LinuxPlatform();
 
-  GlibMainQueue mainQueue;
+  GlibMainQueue mainQueue{DefaultContext::process()};
   WorkerBackgroundQueue backgroundQueue{WorkerBackgroundQueue::Priority::low};
   // Apart from the usage report, whose request may take its whole time-out.
   WorkerBackgroundQueue storeQueue{WorkerBackgroundQueue::Priority::normal};
@@ -34,7 +35,7 @@ struct LinuxPlatform {
   FileDefaultsStore defaults;
   SecretCredentialStore credentials;
   SoupHttpClient http;
-  WebKitWindows windows;
+  WebKitWindows windows{DefaultContext::process()};
   CookieStore& cookies = windows;  // the web views' own
   GoaAccountStore accounts;
   PortalShareServices shares;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <utility>
 
+#include "platform/linux/default_context.h"
 #include "platform/linux/glib_ptr.h"
 #include "platform/linux/session_bus.h"
 #include "platform/main_queue.h"
@@ -77,11 +78,14 @@ struct PendingShare {
     if (std::exchange(done, true)) return;
     if (subscription != 0)
       g_dbus_connection_signal_unsubscribe(bus.get(), std::exchange(subscription, 0));
-    if (response == 0) {
-      delegate->didShareItems();
-    } else {
-      delegate->didFailToShareItems(failure);
-    }
+    // The delegate is the main thread's, whichever thread iterates the default context.
+    platform().mainQueue->postCallback([delegate = std::move(delegate), response, failure] {
+      if (response == 0) {
+        delegate->didShareItems();
+      } else {
+        delegate->didFailToShareItems(failure);
+      }
+    });
   }
 };
 
@@ -217,6 +221,7 @@ void PortalShareServices::performWithItems(const std::string& serviceName,
   auto pending = std::make_shared<PendingShare>();
   pending->delegate = std::move(delegate);
   pending->bus = std::move(bus);
+  DefaultContext::process().serve();
   // Subscribed before the call, so that an early Response is not missed.
   subscribe(pending, requestPath(pending->bus.get(), token));
   g_dbus_connection_call_with_unix_fd_list(

@@ -130,32 +130,18 @@ bool hasBody(const HttpRequest& request) {
   return !request.body.empty() || request.method == "POST" || request.method == "PUT";
 }
 
-// Runs `call` with the delegate on a later turn of the default main context, so on
-// the main thread; calls posted from one thread run in the order posted. The delegate
-// is let go once the call has returned.
+// Runs `call` with the delegate on the main thread, as a platform callback of the main
+// queue, whichever thread iterates the default context; calls posted from one thread
+// run in the order posted. The delegate is let go once the call has returned.
 void callOnMainThread(std::shared_ptr<HttpConnectionDelegate> delegate,
                       std::function<void(HttpConnectionDelegate&)> call) {
-  struct Call {
-    std::shared_ptr<HttpConnectionDelegate> delegate;
-    std::function<void(HttpConnectionDelegate&)> call;
-  };
-  g_autoptr(GSource) source = g_idle_source_new();
-  g_source_set_priority(source, G_PRIORITY_DEFAULT);
-  g_source_set_callback(
-      source,
-      [](gpointer data) -> gboolean {
-        auto* pending = static_cast<Call*>(data);
-        // A throwing delegate must not unwind through GLib's C frames.
-        try {
-          pending->call(*pending->delegate);
-        } catch (...) {
-          logLine("HTTP delegate callback failed");
-        }
-        return G_SOURCE_REMOVE;
-      },
-      new Call{std::move(delegate), std::move(call)},
-      [](gpointer data) { delete static_cast<Call*>(data); });
-  g_source_attach(source, g_main_context_default());
+  platform().mainQueue->postCallback([delegate = std::move(delegate), call = std::move(call)] {
+    try {
+      call(*delegate);
+    } catch (...) {
+      logLine("HTTP delegate callback failed");
+    }
+  });
 }
 
 // Wraps the string without copying; the bytes free it.

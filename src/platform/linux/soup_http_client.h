@@ -13,8 +13,8 @@
 namespace parlevo {
 
 // HTTP on libsoup 3. Each asynchronous exchange runs on a thread of its own and
-// delivers its callbacks through the default main context, so they arrive on the main
-// thread when it is iterated; each synchronous send gets a session and a main context
+// delivers its callbacks as platform callbacks of the main queue, so they arrive on
+// the main thread at its next turn; each synchronous send gets a session and a main context
 // of its own on the calling thread. Exchanges in flight when the client goes end with
 // a cancellation failure.
 class SoupHttpClient final : public HttpClient {

@@ -1,15 +1,18 @@
-// Implements BrowserWindows and CookieStore by loading the WebKit module on demand.
-// Does not touch GTK or WebKit itself; the module does (src/platform/linux/webkit/).
+// Implements BrowserWindows and CookieStore by loading the WebKit module on demand, on
+// the thread that iterates the default context. Does not touch GTK or WebKit itself;
+// the module does (src/platform/linux/webkit/).
 #include "platform/linux/webkit_windows.h"
 
 #include <dlfcn.h>
 
+#include <condition_variable>
 #include <filesystem>
 
 #include "platform/environment.h"
 #include "platform/linux/app_paths.h"
+#include "platform/linux/default_context.h"
 #include "platform/linux/private_folder.h"
-#include "platform/linux/webkit/webkit_backend.h"
+#include "platform/linux/ui_thread_window.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
 #include "support/log_line.h"
@@ -21,6 +24,7 @@ namespace {
 
 constexpr const char* kModuleName = "libparlevo-webkit.so";
 constexpr std::chrono::milliseconds kCookieWait{2000};
+constexpr std::chrono::milliseconds kUiStartAllowance{1000};
 
 // The folder of the file this code was loaded from: the plug-in itself.
 std::string moduleBesidePlugin() {
@@ -47,12 +51,25 @@ class QueueHold {
 
 }  // namespace
 
-WebKitWindows::WebKitWindows() = default;
+WebKitWindows::WebKitWindows(DefaultContext& context) : context_(context) {}
 
-WebKitWindows::WebKitWindows(std::string modulePath, std::string dataDirectory)
-    : modulePath_(std::move(modulePath)), dataDirectory_(std::move(dataDirectory)) {}
+WebKitWindows::WebKitWindows(DefaultContext& context, std::string modulePath,
+                             std::string dataDirectory)
+    : context_(context),
+      modulePath_(std::move(modulePath)),
+      dataDirectory_(std::move(dataDirectory)) {}
 
-WebKitBackend* WebKitWindows::backend() {
+WebKitHost WebKitWindows::host() const {
+  WebKitHost host;
+  host.log = writeModuleLine;
+  host.dataDirectory = dataDirectory_.value_or(appendPathComponent(dataDirectory(), "webkit"));
+  // Not in /tmp, where a killed run would leave it: cleared at each start instead.
+  host.cacheDirectory = appendPathComponent(cacheDirectory(), "webkit");
+  host.extraCaFile = extraTrustFile();
+  return host;
+}
+
+WebKitBackend* WebKitWindows::backend(const WebKitHost& host) {
   if (backend_ != nullptr || failure_) return backend_;
   std::string reason;
   void* module = dlopen(modulePath_ ? modulePath_->c_str() : moduleBesidePlugin().c_str(),
@@ -64,12 +81,6 @@ WebKitBackend* WebKitWindows::backend() {
   } else if (open == nullptr) {
     reason = std::string(kModuleName) + " has no entry point";
   } else {
-    WebKitHost host;
-    host.log = writeModuleLine;
-    host.dataDirectory = dataDirectory_.value_or(appendPathComponent(dataDirectory(), "webkit"));
-    // Not in /tmp, where a killed run would leave it: cleared at each start instead.
-    host.cacheDirectory = appendPathComponent(cacheDirectory(), "webkit");
-    host.extraCaFile = extraTrustFile();
     // The cookies are whole logins: earlier versions left them readable by all.
     if (!makePrivateFolder(host.dataDirectory) ||
         !makePrivateFile(appendPathComponent(host.dataDirectory, kCookiesFileName)) ||
@@ -82,31 +93,87 @@ WebKitBackend* WebKitWindows::backend() {
   if (backend_ == nullptr) {
     failure_ = fillLogLine("web windows unavailable: %@", {logValue(std::string_view(reason))});
     logLine(*failure_);
+    std::lock_guard lock(knownMutex_);
+    knownFailure_ = failure_;
   }
   return backend_;
 }
 
-BrowserWindowLoad WebKitWindows::open(const std::string& name,
-                                      std::weak_ptr<BrowserWindowOwner> owner) {
-  WebKitBackend* windows = backend();
+BrowserWindowLoad WebKitWindows::openHere(const WebKitHost& host, const std::string& name,
+                                          std::weak_ptr<BrowserWindowOwner> owner) {
+  WebKitBackend* windows = backend(host);
   if (windows == nullptr) return {nullptr, *failure_};
   BrowserWindowLoad load = windows->open(name, std::move(owner));
   if (load.window == nullptr) logLine("web window resource could not be loaded");
   return load;
 }
 
+std::optional<std::string> WebKitWindows::knownFailure() {
+  std::lock_guard lock(knownMutex_);
+  return knownFailure_;
+}
+
+BrowserWindowLoad WebKitWindows::open(const std::string& name,
+                                      std::weak_ptr<BrowserWindowOwner> owner) {
+  if (context_.mode() == ThreadMode::mainThread) return openHere(host(), name, std::move(owner));
+  if (std::optional<std::string> failure = knownFailure()) return {nullptr, *failure};
+  auto window = UiThreadWindow::open(
+      context_, owner, [this, host = host(), name](std::weak_ptr<BrowserWindowOwner> remote) {
+        return openHere(host, name, std::move(remote));
+      });
+  if (auto o = owner.lock()) o->onLoaded(window);
+  return {window, {}};
+}
+
+void WebKitWindows::prewarm() {
+  if (prewarmed_ || context_.mode() != ThreadMode::uiThread) return;
+  prewarmed_ = true;
+  Environment& environment = *platform().environment;
+  if (environment.get("PARLEVO_PREWARM").value_or("") == "0") return;
+  // Without a display GTK cannot start: the first window reports that, as before.
+  if (environment.get("DISPLAY").value_or("").empty() &&
+      environment.get("WAYLAND_DISPLAY").value_or("").empty()) {
+    return;
+  }
+  context_.dispatch([this, host = host()] {
+    if (WebKitBackend* windows = backend(host)) windows->prewarm();
+  });
+}
+
+bool WebKitWindows::withCookies(std::function<bool(WebKitBackend&)> call) {
+  if (context_.mode() == ThreadMode::mainThread) {
+    QueueHold hold;
+    WebKitBackend* cookies = backend(host());
+    return cookies == nullptr || call(*cookies);
+  }
+  struct Answer {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::optional<bool> done;
+  };
+  auto answer = std::make_shared<Answer>();
+  context_.dispatch([this, host = host(), answer, call = std::move(call)] {
+    WebKitBackend* cookies = backend(host);
+    bool done = cookies == nullptr || call(*cookies);
+    std::lock_guard lock(answer->mutex);
+    answer->done = done;
+    answer->changed.notify_all();
+  });
+  std::unique_lock lock(answer->mutex);
+  // The UI thread may still be starting GTK before it can begin.
+  answer->changed.wait_for(lock, kCookieWait + kUiStartAllowance,
+                           [&] { return answer->done.has_value(); });
+  return answer->done.value_or(false);
+}
+
 void WebKitWindows::deleteAllCookies() {
-  QueueHold hold;
-  WebKitBackend* cookies = backend();
-  if (cookies != nullptr && !cookies->deleteAllCookies(kCookieWait)) {
+  if (!withCookies([](WebKitBackend& b) { return b.deleteAllCookies(kCookieWait); })) {
     logLine("deleting web cookies timed out");
   }
 }
 
 void WebKitWindows::deleteCookiesForURL(const std::string& url) {
-  QueueHold hold;
-  WebKitBackend* cookies = backend();
-  if (cookies != nullptr && !cookies->deleteCookiesForURL(url, kCookieWait)) {
+  if (!withCookies([url](WebKitBackend& b) { return b.deleteCookiesForURL(url, kCookieWait); })) {
     logLine("deleting web cookies timed out");
   }
 }

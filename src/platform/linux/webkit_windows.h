@@ -1,38 +1,59 @@
 #pragma once
 
+#include <functional>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "platform/browser_window.h"
 #include "platform/cookie_store.h"
+#include "platform/linux/webkit/webkit_backend.h"
 
 namespace parlevo {
 
-class WebKitBackend;
+class DefaultContext;
 
 // Browser windows and the web views' cookies, served by libparlevo-webkit.so, which
-// is loaded when the first window or cookie call needs it: the plug-in itself links
-// no GTK or WebKit and works without a display. Main thread. When the module or a
-// display is missing, one line says why, every window load fails with that text,
-// and cookie calls do nothing.
+// is loaded on the thread that iterates the default context when the first window,
+// cookie call or prewarm needs it: the plug-in itself links no GTK or WebKit and works
+// without a display. Main thread. In the UI-thread mode windows are UiThreadWindow
+// and cookie calls wait a bounded time for the UI thread. When the module or a display
+// is missing, one line says why, every window load fails with that text (in the
+// UI-thread mode at the window's first load, while that is not known yet), and
+// cookie calls do nothing.
 class WebKitWindows final : public BrowserWindows, public CookieStore {
  public:
   // The module beside the plug-in's own file, data under the application's folder.
-  WebKitWindows();
+  explicit WebKitWindows(DefaultContext& context);
   // For tests: an explicit module file and data folder.
-  WebKitWindows(std::string modulePath, std::string dataDirectory);
+  WebKitWindows(DefaultContext& context, std::string modulePath, std::string dataDirectory);
 
   BrowserWindowLoad open(const std::string& name, std::weak_ptr<BrowserWindowOwner> owner) override;
+  // UI-thread mode only, once, unless PARLEVO_PREWARM is "0" or there is no display.
+  void prewarm() override;
   void deleteAllCookies() override;
   void deleteCookiesForURL(const std::string& url) override;
 
  private:
-  WebKitBackend* backend();
+  WebKitHost host() const;
+  // On the thread that iterates the default context.
+  WebKitBackend* backend(const WebKitHost& host);
+  BrowserWindowLoad openHere(const WebKitHost& host, const std::string& name,
+                             std::weak_ptr<BrowserWindowOwner> owner);
+  std::optional<std::string> knownFailure();
+  // False when the back end did not answer in time.
+  bool withCookies(std::function<bool(WebKitBackend&)> call);
 
+  DefaultContext& context_;
   std::optional<std::string> modulePath_;
   std::optional<std::string> dataDirectory_;
+  bool prewarmed_ = false;  // main thread
+  // The default context's thread only.
   WebKitBackend* backend_ = nullptr;
   std::optional<std::string> failure_;  // the logged line, once opening failed
+  // Written by that thread once opening failed, read by the main thread.
+  std::mutex knownMutex_;
+  std::optional<std::string> knownFailure_;
 };
 
 }  // namespace parlevo

@@ -70,7 +70,9 @@ TEST_F(SharingShares, NullOrBrokenItemsAreLoggedAndGiveAnEmptyList) {
   for (const auto& share : fake.shares.shares) EXPECT_TRUE(share.items.empty());
 }
 
-TEST_F(SharingShares, TheOutcomeIsDeliveredAtOnceInsideTheCallback) {
+// Queued like every other message: a callback run by another call's bounded wait must
+// not reach the game inside that call.
+TEST_F(SharingShares, TheOutcomeIsQueuedLikeEveryOtherMessage) {
   _sharingShareItems(R"(["a","b"])", kMail);
   _sharingShareItems(R"(["c"])", kMail);
   ASSERT_EQ(fake.shares.shares.size(), 2u);
@@ -78,8 +80,11 @@ TEST_F(SharingShares, TheOutcomeIsDeliveredAtOnceInsideTheCallback) {
   EXPECT_EQ(fake.shares.shares[0].items,
             (std::vector<ShareItem>{{Kind::text, "a"}, {Kind::text, "b"}}));
   fake.shares.shares[0].delegate->didShareItems();
+  EXPECT_EQ(fake.takeMessages(), RecordedMessages{});
+  fake.mainQueue.runPending();
   EXPECT_EQ(fake.takeMessages(), (RecordedMessages{{"SharingMac", "didShareItems", "", {}}}));
   fake.shares.shares[1].delegate->didFailToShareItems("The user cancelled the share");
+  fake.mainQueue.runPending();
   EXPECT_EQ(fake.takeMessages(),
             (RecordedMessages{
                 {"SharingMac", "didFailToShareItems", "The user cancelled the share", {}}}));

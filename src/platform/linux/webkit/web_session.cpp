@@ -42,6 +42,13 @@ WebKitWebView* WebSession::newWebView() {
   return WEBKIT_WEB_VIEW(view);
 }
 
+void WebSession::prewarm() {
+  if (warmView_ != nullptr) return;
+  warmView_ = newWebView();
+  g_object_ref_sink(warmView_);
+  webkit_web_view_load_uri(warmView_, "about:blank");
+}
+
 void WebSession::forgetView(gpointer session, GObject* view) {
   auto& views = static_cast<WebSession*>(session)->liveViews_;
   views.erase(std::remove(views.begin(), views.end(), reinterpret_cast<WebKitWebView*>(view)),

@@ -19,6 +19,9 @@ class WebSession {
 
   // A new view that shares the web process of the views still alive, if any.
   WebKitWebView* newWebView();
+  // Once: a hidden view that lives as long as the session loads a blank page, so the
+  // web process is up before the first window and every later view shares it.
+  void prewarm();
 
   WebKitWebContext* context() const { return context_; }
   WebKitWebsiteDataManager* dataManager() const { return manager_; }
@@ -31,6 +34,7 @@ class WebSession {
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
   std::vector<WebKitWebView*> liveViews_;  // weak: removed as each view is finalized
+  WebKitWebView* warmView_ = nullptr;
 };
 
 }  // namespace parlevo

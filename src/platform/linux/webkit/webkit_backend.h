@@ -13,7 +13,7 @@
 namespace parlevo {
 
 struct WebKitHost {
-  // Writes one fixed line to the plug-in's log. Main thread.
+  // Writes one fixed line to the plug-in's log. Any thread.
   void (*log)(const char* line) = nullptr;
   // Where the web views keep cookies and website data, and their cache: private
   // folders that exist.
@@ -23,8 +23,8 @@ struct WebKitHost {
   std::string extraCaFile;
 };
 
-// Everything below runs on the main thread, the thread that opened the module, and
-// calls back on it.
+// Everything below runs on the thread that opened the module, the one that iterates
+// the default main context, and calls back on it.
 class WebKitBackend : public BrowserWindows {
  public:
   // Bounded waits: true when the cookie store answered within the limit.

@@ -33,6 +33,8 @@ class GtkWebKitBackend final : public WebKitBackend {
     return {window, {}};
   }
 
+  void prewarm() override { session_.prewarm(); }
+
   bool deleteAllCookies(std::chrono::milliseconds limit) override {
     return cookies_.deleteAll(limit);
   }

@@ -1,5 +1,7 @@
 #include "platform/linux/glib_main_queue.h"
 
+#include "platform/linux/default_context.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -15,7 +17,9 @@ class GlibMainQueueTest : public ::testing::Test {
     queue.pump();
     EXPECT_FALSE(g_main_context_pending(nullptr));
   }
-  GlibMainQueue queue;
+  // A host that iterates the default context itself.
+  DefaultContext context{ThreadMode::mainThread};
+  GlibMainQueue queue{context};
   std::vector<int> ran;
 };
 
