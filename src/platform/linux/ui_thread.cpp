@@ -35,14 +35,16 @@ bool UiThread::isCurrent() const {
 
 void UiThread::start() {
   std::call_once(started_, [this] {
-    static GSourceFuncs funcs = {
-        nullptr, nullptr,
-        [](GSource* source, GSourceFunc, gpointer) -> gboolean {
-          g_source_set_ready_time(source, -1);
-          reinterpret_cast<Source*>(source)->thread->runPosted();
-          return G_SOURCE_CONTINUE;
-        },
-        nullptr, nullptr, nullptr};
+    static GSourceFuncs funcs = {nullptr,
+                                 nullptr,
+                                 [](GSource* source, GSourceFunc, gpointer) -> gboolean {
+                                   g_source_set_ready_time(source, -1);
+                                   reinterpret_cast<Source*>(source)->thread->runPosted();
+                                   return G_SOURCE_CONTINUE;
+                                 },
+                                 nullptr,
+                                 nullptr,
+                                 nullptr};
     source_ = g_source_new(&funcs, sizeof(Source));
     reinterpret_cast<Source*>(source_)->thread = this;
     g_source_set_name(source_, "parlevo UI thread tasks");

@@ -64,10 +64,8 @@ class UiThreadWindow::Remote final : public BrowserWindowOwner,
     });
   }
   void report(Page page, BrowserWindow& window, std::string description) {
-    toMain([page, load = load_, url = window.url(),
-            description = std::move(description)](UiThreadWindow& proxy) {
-      proxy.pageReported(page, load, url, description);
-    });
+    toMain([page, load = load_, url = window.url(), description = std::move(description)](
+               UiThreadWindow& proxy) { proxy.pageReported(page, load, url, description); });
   }
   void reportFrame(unsigned frames) {
     toMain([frames, frame = real_->frame()](UiThreadWindow& window) {

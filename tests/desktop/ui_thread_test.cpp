@@ -1,0 +1,192 @@
+// The windows' thread through the built plug-in: each kind of flow in the mode this
+// process gets (the UI thread by default; the main thread when run with
+// --host-runs-gtk, a host that starts GTK before it loads the plug-in), a window that
+// loads while the host does not pump, the order of messages across the hop
+// to the main thread, and quitting with a window open or a load in flight.
+#include <gtest/gtest.h>
+#include <gtk/gtk.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "emulator_process.h"
+#include "plugin_host_harness.h"
+#include "x11_client.h"
+
+namespace parlevo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+bool hostRunsGtk = false;
+
+RecordedMessage message(const char* receiver, const char* method, std::string param) {
+  return {receiver, method, std::move(param), {}};
+}
+
+bool mapped(const char* title) {
+  X11Client x;
+  for (unsigned long w : x.windowsTitled(title)) {
+    if (x.isMapped(w)) return true;
+  }
+  return false;
+}
+
+class UiThreadTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    emulator = new EmulatorProcess();
+    emulator->exportHostSettings();
+    if (hostRunsGtk) {
+      ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+    }
+    plugin = new PluginHost(PARLEVO_PLUGIN);
+    plugin->delivered().clear();
+    plugin->facebookInit("4242");
+  }
+  static void TearDownTestSuite() {
+    delete plugin;
+    delete emulator;
+  }
+  void SetUp() override { emulator->reset(); }
+  void TearDown() override {
+    plugin->pumpFor(50ms);
+    EXPECT_EQ(plugin->delivered(), RecordedMessages{});
+    plugin->delivered().clear();
+  }
+  std::string https(const std::string& path) { return "https://" + emulator->host() + path; }
+
+  static EmulatorProcess* emulator;
+  static PluginHost* plugin;
+};
+
+EmulatorProcess* UiThreadTest::emulator = nullptr;
+PluginHost* UiThreadTest::plugin = nullptr;
+
+// One of each kind, in both modes: what the game hears does not depend on the mode.
+TEST_F(UiThreadTest, EachKindOfFlowReachesItsOutcome) {
+  emulator->setScenario({{"auto_submit", true}});
+  plugin->facebookLogin("email", 0);
+  EXPECT_EQ(plugin->pumpForMessages(),
+            RecordedMessages{message("FacebookMac", "didReceiveAccessToken", "EMUTOKEN123abc")});
+  std::string redirect = https("/dialog/return");
+  plugin->facebookShowDialog("feed", redirect.c_str(), R"({"access_token":"T"})");
+  EXPECT_EQ(plugin->pumpForMessages(),
+            RecordedMessages{
+                message("FacebookMac", "dialogFinishedWithUrl", redirect + "?post_id=123_456")});
+  plugin->twitterShowWebIntent("hi", nullptr);
+  EXPECT_EQ(plugin->pumpForMessages(),
+            RecordedMessages{message("TwitterMac", "webIntentFinished", "")});
+}
+
+// A window's outcome that reached the main thread before a call is delivered after
+// what that call queued, as a dispatch at the next pump would order it.
+TEST_F(UiThreadTest, MessagesKeepTheirOrderAcrossTheHop) {
+  // The dialog page's connection drops: a failed load, reported without the main thread.
+  emulator->setScenario({{"drop_paths", {"/dialog/feed"}}});
+  plugin->facebookShowDialog("feed", https("/dialog/return").c_str(), R"({"access_token":"T"})");
+  std::this_thread::sleep_for(1s);
+  plugin->facebookLogin("email", 0);  // the token in hand answers
+  RecordedMessages messages = plugin->pumpForMessages(2);
+  ASSERT_EQ(messages.size(), 2u);
+  EXPECT_EQ(messages[0], message("FacebookMac", "didReceiveAccessToken", "EMUTOKEN123abc"));
+  EXPECT_EQ(messages[1].method, "dialogFailed");
+}
+
+// The page loads while the host does not pump; showing it waits for the controller's
+// decision on the main thread, at the next pump.
+TEST_F(UiThreadTest, WindowLoadsWhileTheHostDoesNotPump) {
+  if (hostRunsGtk) GTEST_SKIP() << "the host's own thread runs the windows";
+  emulator->setScenario({{"auto_submit", true}});
+  std::string redirect = https("/dialog/return");
+  plugin->facebookShowDialog("feed", redirect.c_str(), R"({"access_token":"T"})");
+  auto deadline = std::chrono::steady_clock::now() + 10s;
+  while (emulator->requests("/dialog/feed").empty() &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_EQ(emulator->requests("/dialog/feed").size(), 1u);
+  EXPECT_EQ(plugin->pumpForMessages(),
+            RecordedMessages{
+                message("FacebookMac", "dialogFinishedWithUrl", redirect + "?post_id=123_456")});
+}
+
+int runSelf(const std::vector<std::string>& arguments) {
+  pid_t child = fork();
+  if (child == 0) {
+    std::vector<char*> argv{const_cast<char*>("ui_thread_test")};
+    for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (waitpid(child, &status, WNOHANG) == 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(child, SIGKILL);
+      waitpid(child, &status, 0);
+      return 124;  // hung
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Run as a child: opens a window, then quits the way `how` says once it is shown
+// ("open") or while its page is still loading ("loading").
+int quitChild(const std::string& moment, const std::string& how) {
+  PluginHost plugin(PARLEVO_PLUGIN);
+  plugin.facebookInit("4242");
+  plugin.twitterLogin("REQ1");
+  if (moment == "open") {
+    auto deadline = std::chrono::steady_clock::now() + 10s;
+    while (!mapped("Twitter") && std::chrono::steady_clock::now() < deadline) plugin.pumpFor(20ms);
+    if (!mapped("Twitter")) return 3;
+  } else {
+    plugin.pumpFor(300ms);
+  }
+  if (how == "exit") std::exit(0);
+  return 0;
+}
+
+TEST_F(UiThreadTest, QuittingWithAWindowOpenOrALoadInFlightEndsCleanly) {
+  for (const char* moment : {"open", "loading"}) {
+    for (const char* how : {"exit", "return"}) {
+      std::vector<std::string> arguments{"--quit-child", moment, how};
+      if (hostRunsGtk) arguments.push_back("--host-runs-gtk");
+      if (std::string(moment) == "open") {
+        emulator->reset();
+      } else {
+        emulator->setScenario({{"delay_ms", 5000}});
+      }
+      EXPECT_EQ(runSelf(arguments), 0) << moment << " " << how;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace parlevo::testing
+
+int main(int argc, char** argv) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string(argv[i]) == "--host-runs-gtk") {
+      parlevo::testing::hostRunsGtk = true;
+    } else {
+      rest.push_back(argv[i]);
+    }
+  }
+  int count = static_cast<int>(rest.size());
+  if (count == 4 && std::string(rest[1]) == "--quit-child") {
+    if (parlevo::testing::hostRunsGtk && !gtk_init_check(nullptr, nullptr)) return 4;
+    return parlevo::testing::quitChild(rest[2], rest[3]);
+  }
+  ::testing::InitGoogleTest(&count, rest.data());
+  return RUN_ALL_TESTS();
+}
