@@ -1,8 +1,8 @@
 #pragma once
 
 #include <mutex>
-#include <string>
 #include <utility>
+#include <string>
 #include <vector>
 
 #include "platform/log.h"
