@@ -31,6 +31,11 @@ class DefaultContext {
   void dispatch(std::function<void()> task);
   // Any thread.
   bool onUiThread() const { return ui_.isCurrent(); }
+  // Any thread, after starting libraries that may register exit handlers: on the UI
+  // thread, its stop at exit then runs before those (ui_thread.h).
+  void startedLibraries() {
+    if (ui_.isCurrent()) ui_.stopFirstAtExit();
+  }
 
  private:
   DefaultContext() = default;

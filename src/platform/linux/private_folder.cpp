@@ -47,9 +47,10 @@ bool makePrivateFolder(const std::string& path) {
 }
 
 bool makeEmptyPrivateFolder(const std::string& path) {
-  std::error_code failed;
-  fs::remove_all(path, failed);
-  return !failed && makePrivateFolder(path);
+  // Best effort: another instance of the game may be emptying or filling it right now.
+  std::error_code ignored;
+  fs::remove_all(path, ignored);
+  return makePrivateFolder(path);
 }
 
 bool makePrivateFile(const std::string& path) {

@@ -11,7 +11,7 @@ namespace parlevo {
 // left. False when it cannot be made.
 bool makePrivateFolder(const std::string& path);
 
-// The same, emptied first.
+// The same, emptied first as far as it can be.
 bool makeEmptyPrivateFolder(const std::string& path);
 
 // Creates an empty private file when there is none, so that a program that fills it

@@ -2,16 +2,17 @@
 // posted tasks. Does not start GTK: the window module does, on this thread.
 #include "platform/linux/ui_thread.h"
 
+#include <unistd.h>
+
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 
 namespace parlevo {
 
 namespace {
-// Long enough for a bounded WebKit wait in progress to end.
-constexpr std::chrono::seconds kStopLimit{3};
-
-UiThread* stoppedAtExit = nullptr;
+// Longer than any one dispatch takes, GTK's start on a loaded machine included.
+constexpr std::chrono::seconds kStopLimit{10};
 }  // namespace
 
 struct UiThread::Source {
@@ -33,13 +34,21 @@ bool UiThread::isCurrent() const {
   return std::this_thread::get_id() == id_;
 }
 
+void UiThread::stopFirstAtExit() {
+  // Handlers run last registered first; a second run of the stop finds it parked.
+  on_exit([](int status, void* thread) { static_cast<UiThread*>(thread)->stop(status); }, this);
+}
+
 void UiThread::start() {
   std::call_once(started_, [this] {
     static GSourceFuncs funcs = {nullptr,
                                  nullptr,
                                  [](GSource* source, GSourceFunc, gpointer) -> gboolean {
                                    g_source_set_ready_time(source, -1);
-                                   reinterpret_cast<Source*>(source)->thread->runPosted();
+                                   // One task per dispatch, so that a stop comes between two.
+                                   if (reinterpret_cast<Source*>(source)->thread->runNext()) {
+                                     g_source_set_ready_time(source, 0);
+                                   }
                                    return G_SOURCE_CONTINUE;
                                  },
                                  nullptr,
@@ -49,12 +58,10 @@ void UiThread::start() {
     reinterpret_cast<Source*>(source_)->thread = this;
     g_source_set_name(source_, "parlevo UI thread tasks");
     g_source_attach(source_, g_main_context_default());
+    stopFirstAtExit();
     std::thread thread([this] { run(); });
     id_ = thread.get_id();
     thread.detach();
-    // One UI thread per process, never destroyed.
-    stoppedAtExit = this;
-    std::atexit([] { stoppedAtExit->stop(); });
   });
 }
 
@@ -63,41 +70,48 @@ void UiThread::run() {
   // The mode was chosen because nobody held the context; a host iterating it now and
   // then lets go between two iterations.
   while (!g_main_context_acquire(context)) g_usleep(1000);
-  for (;;) {
+  for (;;) {  // left only by parking
     {
-      std::lock_guard lock(mutex_);
-      if (stopping_) break;
+      std::unique_lock lock(mutex_);
+      if (stopping_) {
+        // Parked for good: returning would run this thread's exit-time destructors
+        // while the process tears down.
+        parked_ = true;
+        parkedChanged_.notify_all();
+        for (;;) parkedChanged_.wait(lock);
+      }
     }
     g_main_context_iteration(context, TRUE);
   }
-  g_main_context_release(context);
-  std::lock_guard lock(mutex_);
-  stopped_ = true;
-  stoppedChanged_.notify_all();
 }
 
-void UiThread::runPosted() {
-  std::deque<std::function<void()>> now;
+bool UiThread::runNext() {
+  std::function<void()> task;
   {
     std::lock_guard lock(mutex_);
-    now.swap(tasks_);
+    if (tasks_.empty() || stopping_) return false;
+    task = std::move(tasks_.front());
+    tasks_.pop_front();
   }
-  for (auto& task : now) {
-    try {
-      task();
-    } catch (...) {
-      // A failing task must not stop the thread; there is no caller to tell.
-    }
+  try {
+    task();
+  } catch (...) {
+    // A failing task must not stop the thread; there is no caller to tell.
   }
+  std::lock_guard lock(mutex_);
+  return !tasks_.empty();
 }
 
-void UiThread::stop() {
+void UiThread::stop(int status) {
   // Exit called on this very thread (GDK's X error handler, say) cannot wait for it.
   if (isCurrent()) return;
   std::unique_lock lock(mutex_);
   stopping_ = true;
   g_main_context_wakeup(g_main_context_default());
-  stoppedChanged_.wait_for(lock, kStopLimit, [this] { return stopped_; });
+  if (parkedChanged_.wait_for(lock, kStopLimit, [this] { return parked_; })) return;
+  // Still inside one dispatch: no destructor may run under it.
+  std::fflush(nullptr);
+  _exit(status);
 }
 
 }  // namespace parlevo

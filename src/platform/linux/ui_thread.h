@@ -13,8 +13,11 @@ namespace parlevo {
 // The plug-in's UI thread: from its start until the process exits it owns GLib's
 // default main context and iterates it, so GTK, WebKit and every asynchronous GLib
 // call dispatched there run here and never wait for the host's frames. Started by the
-// first post; at exit it stops between two dispatches before the process's
-// destructors run. Never destroyed.
+// first post. At exit, before the exit handlers registered earlier than its own stop
+// and before any library's destructors, it parks between two tasks or dispatches and
+// never runs again; a dispatch that does not end in time ends the process with the
+// exit's status instead, so nothing the UI thread uses is torn down under it. Never
+// destroyed.
 class UiThread {
  public:
   UiThread() = default;
@@ -26,13 +29,16 @@ class UiThread {
   void post(std::function<void()> task);
   // Any thread.
   bool isCurrent() const;
+  // UI thread, once something there may have registered exit handlers of its own
+  // (libraries it started): the stop at exit runs before them too.
+  void stopFirstAtExit();
 
  private:
   struct Source;
   void start();
   void run();
-  void stop();
-  void runPosted();
+  void stop(int status);
+  bool runNext();
 
   std::once_flag started_;
   std::thread::id id_;
@@ -40,8 +46,8 @@ class UiThread {
   std::mutex mutex_;
   std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
-  bool stopped_ = false;
-  std::condition_variable stoppedChanged_;
+  bool parked_ = false;
+  std::condition_variable parkedChanged_;
 };
 
 }  // namespace parlevo

@@ -90,6 +90,7 @@ WebKitBackend* WebKitWindows::backend(const WebKitHost& host) {
       backend_ = open(&host, &reason);
     }
   }
+  context_.startedLibraries();
   if (backend_ == nullptr) {
     failure_ = fillLogLine("web windows unavailable: %@", {logValue(std::string_view(reason))});
     logLine(*failure_);
@@ -135,8 +136,12 @@ void WebKitWindows::prewarm() {
       environment.get("WAYLAND_DISPLAY").value_or("").empty()) {
     return;
   }
-  context_.dispatch([this, host = host()] {
-    if (WebKitBackend* windows = backend(host)) windows->prewarm();
+  // Two tasks, so that a stop at exit can come between them.
+  context_.dispatch([this, host = host()] { backend(host); });
+  context_.dispatch([this] {
+    if (backend_ == nullptr) return;
+    backend_->prewarm();
+    context_.startedLibraries();
   });
 }
 
