@@ -11,8 +11,23 @@
 namespace parlevo {
 
 namespace {
-// Longer than any one dispatch takes, GTK's start on a loaded machine included.
-constexpr std::chrono::seconds kStopLimit{10};
+// Twice this is longer than any one dispatch takes, GTK's start on a loaded machine
+// included.
+constexpr std::chrono::seconds kStopLimit{5};
+
+// Destroyed at the very start of exit on the thread that made it: glibc runs the
+// exiting thread's thread-local destructors before any exit handler, so even those
+// registered after the stop's (by libraries the UI thread is loading) come later.
+class StopFirst {
+ public:
+  explicit StopFirst(std::function<void()> stop) : stop_(std::move(stop)) {}
+  ~StopFirst() { stop_(); }
+  StopFirst(const StopFirst&) = delete;
+  StopFirst& operator=(const StopFirst&) = delete;
+
+ private:
+  std::function<void()> stop_;
+};
 }  // namespace
 
 struct UiThread::Source {
@@ -59,6 +74,11 @@ void UiThread::start() {
     g_source_set_name(source_, "parlevo UI thread tasks");
     g_source_attach(source_, g_main_context_default());
     stopFirstAtExit();
+    // Only the process's main thread: it ends the process when it ends, as other
+    // threads that call the plug-in need not.
+    if (gettid() == getpid()) {
+      static thread_local StopFirst first([this] { park(); });
+    }
     std::thread thread([this] { run(); });
     id_ = thread.get_id();
     thread.detach();
@@ -102,13 +122,17 @@ bool UiThread::runNext() {
   return !tasks_.empty();
 }
 
-void UiThread::stop(int status) {
+bool UiThread::park() {
   // Exit called on this very thread (GDK's X error handler, say) cannot wait for it.
-  if (isCurrent()) return;
+  if (isCurrent()) return true;
   std::unique_lock lock(mutex_);
   stopping_ = true;
   g_main_context_wakeup(g_main_context_default());
-  if (parkedChanged_.wait_for(lock, kStopLimit, [this] { return parked_; })) return;
+  return parkedChanged_.wait_for(lock, kStopLimit, [this] { return parked_; });
+}
+
+void UiThread::stop(int status) {
+  if (park()) return;
   // Still inside one dispatch: no destructor may run under it.
   std::fflush(nullptr);
   _exit(status);

@@ -13,8 +13,9 @@ namespace parlevo {
 // The plug-in's UI thread: from its start until the process exits it owns GLib's
 // default main context and iterates it, so GTK, WebKit and every asynchronous GLib
 // call dispatched there run here and never wait for the host's frames. Started by the
-// first post. At exit, before the exit handlers registered earlier than its own stop
-// and before any library's destructors, it parks between two tasks or dispatches and
+// first post. At exit, first of all when the process's main thread exits, else before
+// the exit handlers registered earlier than its own stop, and before any library's
+// destructors, it parks between two tasks or dispatches and
 // never runs again; a dispatch that does not end in time ends the process with the
 // exit's status instead, so nothing the UI thread uses is torn down under it. Never
 // destroyed.
@@ -37,6 +38,8 @@ class UiThread {
   struct Source;
   void start();
   void run();
+  // Asks the thread to park and waits for it, for a while; true once parked.
+  bool park();
   void stop(int status);
   bool runNext();
 

@@ -19,7 +19,7 @@ void say(char what) {
   [[maybe_unused]] ssize_t n = write(report, &what, 1);
 }
 
-TEST(UiThreadExitTest, ExitWaitsForTheTaskUnderWayAndNothingRunsOnTheUiThreadAfterwards) {
+TEST(UiThreadExitTest, ExitParksTheUiThreadAfterItsTaskAndBeforeEveryExitHandler) {
   int pipeEnds[2];
   ASSERT_EQ(pipe(pipeEnds), 0);
   pid_t child = fork();
@@ -32,6 +32,8 @@ TEST(UiThreadExitTest, ExitWaitsForTheTaskUnderWayAndNothingRunsOnTheUiThreadAft
     auto* ui = new UiThread();  // never destroyed, as the process's own
     std::atomic<bool> started{false};
     ui->post([&started] {
+      // As a library the UI thread loads registers its own: it too runs after the stop.
+      std::atexit([] { say('l'); });
       started = true;
       // Long enough that exit surely begins while this task runs.
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -50,7 +52,7 @@ TEST(UiThreadExitTest, ExitWaitsForTheTaskUnderWayAndNothingRunsOnTheUiThreadAft
   ASSERT_EQ(waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
-  EXPECT_EQ(seen, "th");
+  EXPECT_EQ(seen, "tlh");
 }
 
 }  // namespace
