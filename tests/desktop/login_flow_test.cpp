@@ -17,6 +17,7 @@
 
 #include "emulator_process.h"
 #include "plugin_host_harness.h"
+#include "self_process.h"
 #include "x11_client.h"
 
 namespace parlevo::testing {
@@ -47,20 +48,6 @@ Outcome pumpForMessage(const PluginHost& plugin, std::chrono::milliseconds limit
 
 RecordedMessage facebook(const std::string& method, const std::string& param) {
   return {"FacebookMac", method, param, {}};
-}
-
-int runSelf(const std::vector<std::string>& arguments) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv{const_cast<char*>("login_flow_test")};
-    for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
 class LoginFlowTest : public ::testing::Test {

@@ -16,6 +16,7 @@
 
 #include "emulator_process.h"
 #include "plugin_host_harness.h"
+#include "self_process.h"
 #include "x11_client.h"
 
 namespace parlevo::testing {
@@ -114,28 +115,6 @@ TEST_F(UiThreadTest, WindowLoadsWhileTheHostDoesNotPump) {
   EXPECT_EQ(plugin->pumpForMessages(),
             RecordedMessages{
                 message("FacebookMac", "dialogFinishedWithUrl", redirect + "?post_id=123_456")});
-}
-
-int runSelf(const std::vector<std::string>& arguments) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv{const_cast<char*>("ui_thread_test")};
-    for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  auto deadline = std::chrono::steady_clock::now() + 20s;
-  while (waitpid(child, &status, WNOHANG) == 0) {
-    if (std::chrono::steady_clock::now() > deadline) {
-      kill(child, SIGKILL);
-      waitpid(child, &status, 0);
-      return 124;  // hung
-    }
-    std::this_thread::sleep_for(10ms);
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 // Run as a child: opens a window, then quits the way `how` says once it is shown

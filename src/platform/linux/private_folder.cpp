@@ -31,19 +31,21 @@ bool makeFolders(const fs::path& folder) {
 
 bool makePrivateFolder(const std::string& path) {
   if (!makeFolders(path) || chmod(path.c_str(), kFolderMode) != 0) return false;
-  std::error_code failed;
+  // The folder's own mode already keeps others out; its entries are fixed as far as
+  // they stay put, since another instance of the game may be changing them right now.
   // Links are not followed: their targets are not ours to change.
+  std::error_code failed;
   for (fs::recursive_directory_iterator it(path, failed), end; !failed && it != end;
        it.increment(failed)) {
-    const fs::file_status status = it->symlink_status(failed);
-    if (failed) break;
+    std::error_code gone;
+    const fs::file_status status = it->symlink_status(gone);
     if (fs::is_directory(status)) {
       chmod(it->path().c_str(), kFolderMode);
     } else if (fs::is_regular_file(status)) {
       chmod(it->path().c_str(), kFileMode);
     }
   }
-  return !failed;
+  return true;
 }
 
 bool makeEmptyPrivateFolder(const std::string& path) {
