@@ -8,6 +8,7 @@
 #include "facebook/facebook_endpoints.h"
 #include "facebook/facebook_manager.h"
 #include "support/log_line.h"
+#include "support/url_decoding.h"
 #include "support/url_query.h"
 #include "support/utf8.h"
 
@@ -15,32 +16,9 @@ namespace parlevo {
 
 namespace {
 
-int hexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
-
-// Decodes each %XX once; "+" stays "+", and a "%" without two hex digits stays as it
-// is. Absent when the decoded bytes are not UTF-8.
-std::optional<std::string> percentDecoded(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (size_t i = 0; i < text.size(); ++i) {
-    int high = -1;
-    int low = -1;
-    if (text[i] == '%' && i + 2 < text.size()) {
-      high = hexDigit(text[i + 1]);
-      low = hexDigit(text[i + 2]);
-    }
-    if (high < 0 || low < 0) {
-      out += text[i];
-      continue;
-    }
-    out += static_cast<char>(high * 16 + low);
-    i += 2;
-  }
+// Each %XX decoded once, "+" kept; absent when the decoded bytes are not UTF-8.
+std::optional<std::string> percentDecodedText(std::string_view text) {
+  std::string out = percentDecoded(text);
   if (!isValidUtf8(out)) return std::nullopt;
   return out;
 }
@@ -57,7 +35,7 @@ QueryParameters dialogQuery(const nlohmann::json& params, const std::string& app
                             const std::string& redirectUrl) {
   std::string token = valueText(params.at("access_token"));
   // A token whose escapes do not decode to UTF-8 goes out as the game gave it.
-  std::string decodedToken = percentDecoded(token).value_or(token);
+  std::string decodedToken = percentDecodedText(token).value_or(token);
   const std::pair<std::string, std::string> written[] = {
       {"display", "iframe"},
       {"app_id", appId},

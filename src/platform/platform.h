@@ -13,9 +13,11 @@ class Environment;
 class Files;
 class HttpClient;
 class Log;
+class LoopbackListener;
 class MainQueue;
 class ModuleLoader;
 class ShareServices;
+class SystemBrowser;
 
 // Everything the core needs from the operating system. The back end installs one at
 // load time; a test installs its own in its fixture. Not owned here.
@@ -35,6 +37,8 @@ struct Platform {
   BrowserWindows* windows = nullptr;
   AccountStore* accounts = nullptr;  // null where the system has no account store
   ShareServices* shares = nullptr;   // null where the system has no share services
+  LoopbackListener* loopback = nullptr;
+  SystemBrowser* browser = nullptr;
 };
 
 // A Platform that points at the services of `services`, a back end's struct with one
@@ -44,7 +48,8 @@ Platform platformOf(Services& services) {
   return {&services.mainQueue, &services.backgroundQueue, &services.storeQueue, &services.log,
           &services.modules,   &services.environment,     &services.clock,      &services.files,
           &services.defaults,  &services.credentials,     &services.cookies,    &services.http,
-          &services.windows,   &services.accounts,        &services.shares};
+          &services.windows,   &services.accounts,        &services.shares,     &services.loopback,
+          &services.browser};
 }
 
 Platform& platform();

@@ -10,9 +10,11 @@
 #include "fake_files.h"
 #include "fake_http_client.h"
 #include "fake_log.h"
+#include "fake_loopback_listener.h"
 #include "fake_main_queue.h"
 #include "fake_module_loader.h"
 #include "fake_share_services.h"
+#include "fake_system_browser.h"
 #include "platform/platform.h"
 #include "recorded_message.h"
 
@@ -45,6 +47,8 @@ class FakePlatform {
   FakeBrowserWindows windows;
   FakeAccountStore accounts;
   FakeShareServices shares;
+  FakeLoopbackListener loopback;
+  FakeSystemBrowser browser;
   Platform platform = platformOf(*this);
 };
 

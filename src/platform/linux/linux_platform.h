@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/linux/default_context.h"
+#include "platform/linux/desktop_browser.h"
 #include "platform/linux/dl_module_loader.h"
 #include "platform/linux/file_defaults_store.h"
 #include "platform/linux/glib_main_queue.h"
@@ -10,6 +11,7 @@
 #include "platform/linux/process_environment.h"
 #include "platform/linux/secret_credential_store.h"
 #include "platform/linux/soup_http_client.h"
+#include "platform/linux/soup_loopback_listener.h"
 #include "platform/linux/stderr_log.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/webkit_windows.h"
@@ -39,6 +41,8 @@ struct LinuxPlatform {
   CookieStore& cookies = windows;  // the web views' own
   GoaAccountStore accounts;
   PortalShareServices shares;
+  SoupLoopbackListener loopback;
+  DesktopBrowser browser;
   Platform platform = platformOf(*this);
 };
 
