@@ -53,6 +53,7 @@ struct Shared {
 struct ServerThread {
   std::shared_ptr<Shared> shared;
   SoupServer* server = nullptr;
+  GSocketService* service = nullptr;  // accepts the connections the server then serves
   GMainLoop* loop = nullptr;
   int inFlight = 0;
   bool stopping = false;
@@ -138,45 +139,55 @@ void onEnded(SoupServer*, SoupServerMessage*, gpointer data) {
   thread->quitWhenDrained();
 }
 
+// Server thread. The listening socket is ours, not the server's: closing it frees the
+// port at once, while the server still finishes the connections it has.
+gboolean onIncoming(GSocketService*, GSocketConnection* connection, GObject*, gpointer data) {
+  g_autoptr(GSocketAddress) local = g_socket_connection_get_local_address(connection, nullptr);
+  g_autoptr(GSocketAddress) remote = g_socket_connection_get_remote_address(connection, nullptr);
+  soup_server_accept_iostream(static_cast<ServerThread*>(data)->server, G_IO_STREAM(connection),
+                              local, remote, nullptr);
+  return TRUE;
+}
+
 struct Started {
   int port = 0;
   std::string error;
 };
-
-int boundPort(SoupServer* server) {
-  GSList* uris = soup_server_get_uris(server);
-  int port = uris ? g_uri_get_port(static_cast<GUri*>(uris->data)) : 0;
-  g_slist_free_full(uris, reinterpret_cast<GDestroyNotify>(g_uri_unref));
-  return port;
-}
 
 // The server thread's body: listens, tells the caller how that went, then serves
 // until stopped and drained.
 void serve(std::shared_ptr<Shared> shared, int port, std::promise<Started> started) {
   g_main_context_push_thread_default(shared->context);
   g_autoptr(SoupServer) server = soup_server_new(nullptr, nullptr);
+  g_autoptr(GSocketService) service = g_socket_service_new();
   g_autoptr(GMainLoop) loop = g_main_loop_new(shared->context, FALSE);
-  ServerThread thread{shared, server, loop};
+  ServerThread thread{shared, server, service, loop};
   soup_server_add_handler(server, nullptr, onRequest, &thread, nullptr);
   g_signal_connect(server, "request-started", G_CALLBACK(onStarted), &thread);
   g_signal_connect(server, "request-finished", G_CALLBACK(onEnded), &thread);
   g_signal_connect(server, "request-aborted", G_CALLBACK(onEnded), &thread);
+  g_signal_connect(service, "incoming", G_CALLBACK(onIncoming), &thread);
   g_autoptr(GSocketAddress) address =
       g_inet_socket_address_new_from_string("127.0.0.1", static_cast<guint>(port));
+  g_autoptr(GSocketAddress) bound = nullptr;
   g_autoptr(GError) error = nullptr;
-  if (!soup_server_listen(server, address, SoupServerListenOptions(0), &error)) {
+  if (!g_socket_listener_add_address(G_SOCKET_LISTENER(service), address, G_SOCKET_TYPE_STREAM,
+                                     G_SOCKET_PROTOCOL_TCP, nullptr, &bound, &error)) {
     started.set_value({0, error->message});
   } else {
     {
       std::lock_guard lock(shared->mutex);
       shared->thread = &thread;
     }
-    started.set_value({boundPort(server), {}});
+    started.set_value({g_inet_socket_address_get_port(G_INET_SOCKET_ADDRESS(bound)), {}});
     g_main_loop_run(loop);
     std::lock_guard lock(shared->mutex);
     shared->thread = nullptr;
   }
+  g_signal_handlers_disconnect_by_data(service, &thread);
   g_signal_handlers_disconnect_by_data(server, &thread);
+  g_socket_service_stop(service);
+  g_socket_listener_close(G_SOCKET_LISTENER(service));
   soup_server_disconnect(server);
   g_main_context_pop_thread_default(shared->context);
 }
@@ -190,7 +201,8 @@ struct Stop {
 gboolean stopListening(gpointer data) {
   auto* stop = static_cast<Stop*>(data);
   ServerThread* thread = stop->thread;
-  soup_server_disconnect(thread->server);
+  g_socket_service_stop(thread->service);
+  g_socket_listener_close(G_SOCKET_LISTENER(thread->service));
   thread->stopping = true;
   if (thread->inFlight > 0) {
     g_autoptr(GSource) limit = g_timeout_source_new_seconds(kDrainSeconds);

@@ -1,0 +1,132 @@
+#include "platform/linux/soup_loopback_listener.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <future>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "fake_platform.h"
+
+namespace parlevo {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A file descriptor connected to address:port, or -1.
+int connectTo(const char* address, int port) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in peer{};
+  peer.sin_family = AF_INET;
+  peer.sin_port = htons(static_cast<uint16_t>(port));
+  inet_pton(AF_INET, address, &peer.sin_addr);
+  if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Sends one request and reads until the server closes; empty when nothing listened.
+std::string exchange(int port, const std::string& request, const char* address = "127.0.0.1") {
+  int fd = connectTo(address, port);
+  if (fd < 0) return "";
+  (void)!write(fd, request.data(), request.size());
+  std::string answer;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+  close(fd);
+  return answer;
+}
+
+class SoupLoopbackListenerTest : public ::testing::Test {
+ protected:
+  // Runs the exchange on a thread of its own while this one plays the main thread.
+  std::string exchangePumping(const std::string& request) {
+    int port = server->port();
+    auto answer =
+        std::async(std::launch::async, [port, request] { return exchange(port, request); });
+    for (int i = 0; i < 10000 && answer.wait_for(1ms) != std::future_status::ready; ++i) {
+      fake.mainQueue.runPending();
+    }
+    return answer.get();
+  }
+  void listen(LoopbackHandler handler) {
+    LoopbackListen result = listener.listen(0, std::move(handler));
+    ASSERT_TRUE(result.server) << result.error;
+    server = std::move(result.server);
+  }
+
+  testing::FakePlatform fake;
+  SoupLoopbackListener listener;
+  std::unique_ptr<LoopbackServer> server;
+  std::vector<LoopbackRequest> seen;
+  LoopbackHandler recording = [this](const LoopbackRequest& request) {
+    seen.push_back(request);
+    return LoopbackAnswer{201, "<p>é</p>"};
+  };
+};
+
+TEST_F(SoupLoopbackListenerTest, TheHandlerAnswersOnTheMainThreadWithAnUncachedPage) {
+  listen(recording);
+  const std::string host = "127.0.0.1:" + std::to_string(server->port());
+  std::string answer = exchangePumping("POST /facebook/login?a=%20b HTTP/1.1\r\nHost: " + host +
+                                       "\r\nContent-Length: 7\r\nConnection: close\r\n\r\nx=1&y=2");
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].method, "POST");
+  EXPECT_EQ(seen[0].host, host);
+  EXPECT_EQ(seen[0].path, "/facebook/login");
+  EXPECT_EQ(seen[0].query, "a=%20b");
+  EXPECT_EQ(seen[0].body, "x=1&y=2");
+  EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 201 Created");
+  for (const char* header : {"Cache-Control: no-store\r\n", "Referrer-Policy: no-referrer\r\n",
+                             "Content-Type: text/html; charset=utf-8\r\n"}) {
+    EXPECT_NE(answer.find(header), std::string::npos) << header;
+  }
+  EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "<p>é</p>");
+}
+
+TEST_F(SoupLoopbackListenerTest, OnlyTheLoopbackAddressListens) {
+  listen(recording);
+  EXPECT_EQ(exchange(server->port(), "GET / HTTP/1.1\r\n\r\n", "127.0.0.2"), "");
+  LoopbackListen again = listener.listen(server->port(), recording);
+  EXPECT_EQ(again.server, nullptr);
+  EXPECT_NE(again.error, "");
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(SoupLoopbackListenerTest, ClosingInsideTheHandlerStillSendsItsAnswerThenFreesThePort) {
+  listen([this](const LoopbackRequest&) {
+    server.reset();
+    return LoopbackAnswer{200, "last"};
+  });
+  int port = server->port();
+  std::string answer = exchangePumping("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "last");
+  EXPECT_EQ(exchange(port, "GET / HTTP/1.1\r\n\r\n"), "");
+  LoopbackListen reopened = listener.listen(port, recording);
+  EXPECT_NE(reopened.server, nullptr) << reopened.error;
+}
+
+TEST_F(SoupLoopbackListenerTest, ARequestQueuedBeforeTheCloseIsRefusedWithoutTheHandler) {
+  listen(recording);
+  int port = server->port();
+  auto answer = std::async(std::launch::async,
+                           [port] { return exchange(port, "GET / HTTP/1.1\r\nHost: x\r\n\r\n"); });
+  for (int i = 0; i < 10000 && fake.mainQueue.pendingCount() == 0; ++i) {
+    std::this_thread::sleep_for(1ms);
+  }
+  server.reset();
+  fake.mainQueue.runPending();
+  EXPECT_EQ(answer.get().substr(0, 12), "HTTP/1.1 503");
+  EXPECT_TRUE(seen.empty());
+}
+
+}  // namespace
+}  // namespace parlevo
