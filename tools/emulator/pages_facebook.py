@@ -1,5 +1,7 @@
 """Facebook's login, dialog and helper pages."""
 
+import urllib.parse
+
 import markup
 from markup import esc
 from messages import Response
@@ -14,17 +16,31 @@ DENIED_FRAGMENT = (
     "&error_description=The+user+denied+your+request."
 )
 
+# What the "forged" state scenario sends back instead of the client's state.
+FORGED_STATE = "0" * 32
+
 POST_ID = "123_456"
 CANCEL_ERROR_CODE = "4201"
 
 
-def _login_redirect(redirect_uri, scenario):
+def _state_pair(state, scenario):
+    # The service sends the client's state back beside the token or the error.
+    if scenario["facebook_state"] == "forged":
+        return f"&state={FORGED_STATE}"
+    if state is None or scenario["facebook_state"] == "missing":
+        return ""
+    return f"&state={urllib.parse.quote(state, safe='')}"
+
+
+def _login_redirect(params, scenario):
+    redirect_uri = params["redirect_uri"]
+    state = _state_pair(params.get("state"), scenario)
     if scenario["facebook_outcome"] == "error":
-        return f"{redirect_uri}#{DENIED_FRAGMENT}"
+        return f"{redirect_uri}#{DENIED_FRAGMENT}{state}"
     fragment = f"access_token={scenario['facebook_token']}"
     if scenario["facebook_expires_in"]:
         fragment += f"&expires_in={scenario['facebook_expires_in']}"
-    return f"{redirect_uri}#{fragment}"
+    return f"{redirect_uri}#{fragment}{state}"
 
 
 def _missing(name):
@@ -58,8 +74,9 @@ def authorize(request, ctx):
     if not redirect_uri:
         return _missing("redirect_uri")
     logged_in = ctx.scenario["facebook_logged_in"] or request.cookie(SESSION_COOKIE) == "1"
-    if logged_in:
-        return Response.redirect(_login_redirect(redirect_uri, ctx.scenario))
+    # A client that cannot clear the browser's session asks for the password again.
+    if logged_in and request.params.get("auth_type") != "reauthenticate":
+        return Response.redirect(_login_redirect(request.params, ctx.scenario))
     return Response.html(_login_page(request.params, ctx.scenario))
 
 
@@ -71,11 +88,11 @@ def _session_cookie(scenario):
 
 
 def login(request, ctx):
-    redirect_uri = request.form().get("redirect_uri")
-    if not redirect_uri:
+    form = request.form()
+    if not form.get("redirect_uri"):
         return _missing("redirect_uri")
     return Response.redirect(
-        _login_redirect(redirect_uri, ctx.scenario),
+        _login_redirect(form, ctx.scenario),
         headers=[("Set-Cookie", _session_cookie(ctx.scenario))],
     )
 

@@ -11,6 +11,7 @@ DEFAULTS = {
     "facebook_token": "EMUTOKEN123abc",
     "facebook_expires_in": "3600",
     "facebook_session": "persistent",
+    "facebook_state": "echo",
     "auto_submit": False,
     "delay_ms": 0,
     "drop_paths": [],
@@ -27,6 +28,7 @@ _CHOICES = {
     "facebook_outcome": ("approve", "error"),
     "twitter_outcome": ("approve", "refuse"),
     "facebook_session": ("persistent", "session"),
+    "facebook_state": ("echo", "forged", "missing"),
 }
 
 _STATUS_KEYS = ("upload_status", "api_status")

@@ -299,6 +299,34 @@ class EmulatorTest(unittest.TestCase):
                 self.assertEqual(response_headers["Location"], location)
                 self.assertEqual(response_headers["Cache-Control"], "no-store")
 
+    def test_facebook_state_comes_back_after_the_token_or_the_error(self):
+        redirect = "http://127.0.0.1:29517/facebook/login"
+        query = self.authorize_query(redirect) + "&state=ab%2Bc"
+        token = f"{redirect}#access_token=EMUTOKEN123abc&expires_in=3600"
+        forged = "&state=" + "0" * 32
+        cases = [
+            ("echo", {}, f"{token}&state=ab%2Bc"),
+            ("echo after an error", {"facebook_outcome": "error"}, f"{redirect}#{DENIED}&state=ab%2Bc"),
+            ("forged", {"facebook_state": "forged"}, token + forged),
+            ("missing", {"facebook_state": "missing"}, token),
+        ]
+        for name, scenario, location in cases:
+            with self.subTest(name):
+                self.set_scenario(facebook_logged_in=True, **scenario)
+                _, headers, _ = self.call("GET", "/oauth/authorize?" + query)
+                self.assertEqual(headers["Location"], location)
+                form = urllib.parse.urlencode({"redirect_uri": redirect, "state": "ab+c"})
+                _, headers, _ = self.call(
+                    "POST", "/login", body=form,
+                    headers={"Content-Type": "application/x-www-form-urlencoded"})
+                self.assertEqual(headers["Location"], location)
+
+    def test_facebook_reauthenticate_asks_for_the_password_again(self):
+        self.set_scenario(facebook_logged_in=True)
+        page = self.page("/oauth/authorize?" + self.authorize_query() + "&auth_type=reauthenticate")
+        self.assertEqual(page.title, "Log in")
+        self.assertEqual(page.inputs["auth_type"]["value"], "reauthenticate")
+
     def test_facebook_login_page_posts_to_login_which_sets_the_session(self):
         redirect = "https://127.0.0.1/connect/login_success.html?x=1"
         page = self.page("/oauth/authorize?" + self.authorize_query(redirect), tls=True)
