@@ -13,6 +13,7 @@
 #include <thread>
 #include <utility>
 
+#include "platform/linux/glib_ptr.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
 
@@ -37,12 +38,9 @@ struct ServerThread;
 // What the main thread, the server thread and the queued requests share.
 struct Shared {
   explicit Shared(LoopbackHandler h) : handler(std::move(h)) {}
-  ~Shared() { g_main_context_unref(context); }
-  Shared(const Shared&) = delete;
-  Shared& operator=(const Shared&) = delete;
 
   MainQueue* mainQueue = platform().mainQueue;
-  GMainContext* context = g_main_context_new();
+  MainContextPtr context{g_main_context_new()};
   LoopbackHandler handler;  // main thread only
   bool closed = false;      // main thread only: the handler is not called any more
   std::mutex mutex;
@@ -96,7 +94,7 @@ void answer(const std::shared_ptr<Shared>& shared, HeldMessage message,
   }
   std::lock_guard lock(shared->mutex);
   if (shared->thread == nullptr) return;  // gone: the connection went with it
-  g_main_context_invoke_full(shared->context, G_PRIORITY_DEFAULT, sendReply,
+  g_main_context_invoke_full(shared->context.get(), G_PRIORITY_DEFAULT, sendReply,
                              new Reply{std::move(message), reply},
                              [](gpointer data) { delete static_cast<Reply*>(data); });
 }
@@ -157,10 +155,10 @@ struct Started {
 // The server thread's body: listens, tells the caller how that went, then serves
 // until stopped and drained.
 void serve(std::shared_ptr<Shared> shared, int port, std::promise<Started> started) {
-  g_main_context_push_thread_default(shared->context);
+  g_main_context_push_thread_default(shared->context.get());
   g_autoptr(SoupServer) server = soup_server_new(nullptr, nullptr);
   g_autoptr(GSocketService) service = g_socket_service_new();
-  g_autoptr(GMainLoop) loop = g_main_loop_new(shared->context, FALSE);
+  g_autoptr(GMainLoop) loop = g_main_loop_new(shared->context.get(), FALSE);
   ServerThread thread{shared, server, service, loop};
   soup_server_add_handler(server, nullptr, onRequest, &thread, nullptr);
   g_signal_connect(server, "request-started", G_CALLBACK(onStarted), &thread);
@@ -189,7 +187,7 @@ void serve(std::shared_ptr<Shared> shared, int port, std::promise<Started> start
   g_socket_service_stop(service);
   g_socket_listener_close(G_SOCKET_LISTENER(service));
   soup_server_disconnect(server);
-  g_main_context_pop_thread_default(shared->context);
+  g_main_context_pop_thread_default(shared->context.get());
 }
 
 struct Stop {
@@ -213,7 +211,7 @@ gboolean stopListening(gpointer data) {
           return G_SOURCE_REMOVE;
         },
         thread->loop, nullptr);
-    g_source_attach(limit, thread->shared->context);
+    g_source_attach(limit, thread->shared->context.get());
   }
   thread->quitWhenDrained();
   stop->listening.set_value();
@@ -231,7 +229,7 @@ class SoupLoopbackServer final : public LoopbackServer {
     {
       std::lock_guard lock(shared_->mutex);
       stop.thread = shared_->thread;  // serving until stopped here
-      g_main_context_invoke(shared_->context, stopListening, &stop);
+      g_main_context_invoke(shared_->context.get(), stopListening, &stop);
     }
     listening.wait();
   }
