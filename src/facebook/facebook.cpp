@@ -1,13 +1,16 @@
 #include "facebook/facebook.h"
 
+#include "facebook/facebook_browser_login.h"
 #include "facebook/facebook_endpoints.h"
 #include "facebook/facebook_web_view_controller.h"
 #include "facebook/like_match.h"
+#include "host/agent_settings.h"
 #include "platform/browser_window.h"
 #include "platform/clock.h"
 #include "platform/cookie_store.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
+#include "web/browser_flows.h"
 
 namespace parlevo {
 
@@ -26,6 +29,7 @@ Facebook::Facebook(const std::optional<std::string>& appId,
 }
 
 Facebook::~Facebook() {
+  if (auto login = browserLogin_.lock()) BrowserFlows::shared().forget(login.get());
   if (!webViewController_) return;
   const std::shared_ptr<BrowserWindow>& window = webViewController_->window();
   if (window && window->isVisible()) window->hide();
@@ -41,18 +45,27 @@ void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>&
     return;
   }
   clearToken();
-  const std::string url = endpoints::facebookAuthorize(appId_.value_or(""), text);
-  if (!webViewController_) {
+  const LoginAgent agent = agentSettings().agent;
+  if (agent != LoginAgent::Browser && !webViewController_) {
     auto controller = std::make_shared<FacebookWebViewController>();
     BrowserWindowLoad load = platform().windows->open(kBrowserResource, controller);
-    if (!load.window) {
+    if (load.window) {
+      webViewController_ = std::move(controller);
+    } else if (agent == LoginAgent::Window) {
       // Nothing would ever answer this login: say so now, and try afresh next time.
       notifyDelegateForToken(std::nullopt, load.error.empty() ? kNoWindow : load.error);
       return;
     }
-    webViewController_ = std::move(controller);
   }
-  webViewController_->startLogin(weak_from_this(), text, url);
+  if (!webViewController_) {
+    auto login = std::make_shared<FacebookBrowserLogin>(weak_from_this(), appId_.value_or(""), text,
+                                                        !cached);
+    browserLogin_ = login;
+    BrowserFlows::shared().start(BrowserFlowKind::FacebookLogin, std::move(login));
+    return;
+  }
+  webViewController_->startLogin(weak_from_this(), text,
+                                 endpoints::facebookAuthorize(appId_.value_or(""), text));
 }
 
 bool Facebook::isFresh(const std::optional<std::string>& permissions) const {

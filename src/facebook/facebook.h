@@ -10,6 +10,7 @@
 
 namespace parlevo {
 
+class FacebookBrowserLogin;
 class FacebookWebViewController;
 
 // The outcome of one login: valid exactly when a token was reported, with that
@@ -32,14 +33,16 @@ class FacebookDelegate {
 };
 
 // The desktop Facebook client: reuses the token in hand when it is fresh for the
-// requested permissions, else runs the OAuth user-agent flow in the login window. It
-// persists every token it reports. Main thread only.
+// requested permissions, else runs the OAuth user-agent flow in the login window, or in
+// the desktop's browser where the agent says so. It persists every token it reports.
+// Main thread only.
 class Facebook : public std::enable_shared_from_this<Facebook> {
  public:
   // Revives the persisted token at once, whatever its expiry.
   Facebook(const std::optional<std::string>& appId, std::weak_ptr<FacebookDelegate> delegate,
            std::shared_ptr<PersistedToken> persisted);
-  // Hides a login window that is still on screen: nobody is left to report to.
+  // Hides a login window that is still on screen and ends a login pending in the
+  // browser: nobody is left to report to.
   ~Facebook();
   Facebook(const Facebook&) = delete;
   Facebook& operator=(const Facebook&) = delete;
@@ -76,6 +79,7 @@ class Facebook : public std::enable_shared_from_this<Facebook> {
   std::weak_ptr<FacebookDelegate> delegate_;
   std::shared_ptr<PersistedToken> persisted_;
   std::shared_ptr<FacebookWebViewController> webViewController_;
+  std::weak_ptr<FacebookBrowserLogin> browserLogin_;  // kept by the browser agent
   std::optional<FacebookAuthenticationToken> authToken_;
 };
 

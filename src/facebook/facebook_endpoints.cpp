@@ -6,8 +6,14 @@ namespace parlevo::endpoints {
 
 std::string facebookAuthorize(const std::string& appId,
                               const std::optional<std::string>& permissions) {
+  return facebookAuthorize(appId, permissions, facebookLoginSuccess());
+}
+
+std::string facebookAuthorize(const std::string& appId,
+                              const std::optional<std::string>& permissions,
+                              const std::string& redirectUri) {
   std::string url = "https://" + hostSettings().graphHost + "/oauth/authorize?client_id=" + appId +
-                    "&redirect_uri=" + facebookLoginSuccess();
+                    "&redirect_uri=" + redirectUri;
   if (permissions) url += "&scope=" + *permissions;
   return url + "&type=user_agent&display=popup";
 }

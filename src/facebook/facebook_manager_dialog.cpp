@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "facebook/facebook_browser_dialog.h"
 #include "facebook/facebook_dialog_web_view_controller.h"
 #include "facebook/facebook_endpoints.h"
 #include "facebook/facebook_manager.h"
@@ -11,6 +12,7 @@
 #include "support/url_decoding.h"
 #include "support/url_query.h"
 #include "support/utf8.h"
+#include "web/browser_flows.h"
 
 namespace parlevo {
 
@@ -69,11 +71,17 @@ void FacebookManager::showDialog(const std::optional<std::string>& dialog,
     logLine("showDialog called before init. Aborting.");
     return;
   }
+  const std::string base = endpoints::facebookDialogBase() + dialog.value_or("");
+  auto pageFor = [base, params = *params, app = *app](const std::string& redirectUri) {
+    return generateURL(base, dialogQuery(params, app, redirectUri));
+  };
   auto controller = std::make_shared<FacebookDialogWebViewController>();
   controller->redirectUrl = redirectUrl.value_or("");
-  std::string url = generateURL(endpoints::facebookDialogBase() + dialog.value_or(""),
-                                dialogQuery(*params, *app, controller->redirectUrl));
-  controller->open(650, 550, false, url);
+  controller->open(650, 550, false, pageFor(controller->redirectUrl), [&] {
+    BrowserFlows::shared().start(
+        BrowserFlowKind::FacebookDialog,
+        std::make_shared<FacebookBrowserDialog>(pageFor, controller->redirectUrl));
+  });
 }
 
 }  // namespace parlevo

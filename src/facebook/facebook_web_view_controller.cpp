@@ -47,14 +47,21 @@ void FacebookWebViewController::onPageFinished(BrowserWindow& window) {
     showUI();
     return;
   }
-  std::optional<std::string> token = extractParameter("access_token=", url);
-  std::optional<std::string> lifetime = extractParameter("expires_in=", url);
-  std::optional<std::string> error = extractParameter("error_description=", url);
+  LoginAnswer answer = loginAnswer(url);
   window.hide();
-  if (!token && !error) error = "no access token in the login response";
   if (auto client = parent.lock()) {
-    client->setAccessToken(token, floatValue(lifetime.value_or("")), permissions, error);
+    client->setAccessToken(answer.token, answer.seconds, permissions, answer.error);
   }
+}
+
+FacebookWebViewController::LoginAnswer FacebookWebViewController::loginAnswer(
+    const std::string& url) {
+  LoginAnswer answer;
+  answer.token = extractParameter("access_token=", url);
+  answer.seconds = floatValue(extractParameter("expires_in=", url).value_or(""));
+  answer.error = extractParameter("error_description=", url);
+  if (!answer.token && !answer.error) answer.error = "no access token in the login response";
+  return answer;
 }
 
 void FacebookWebViewController::onPageFailed(BrowserWindow& /*window*/,

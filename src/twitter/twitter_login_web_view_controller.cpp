@@ -1,22 +1,11 @@
 #include "twitter/twitter_login_web_view_controller.h"
 
-#include <string_view>
 #include <utility>
 
 #include "host/host_settings.h"
-#include "host/message_names.h"
-#include "support/log_line.h"
+#include "twitter/login_outcome.h"
 
 namespace parlevo {
-
-namespace {
-
-// The address without its query and fragment: those carry the token and verifier.
-std::string_view withoutQuery(std::string_view url) {
-  return url.substr(0, url.find_first_of("?#"));
-}
-
-}  // namespace
 
 void TwitterLoginWebViewController::onPageFinished(BrowserWindow& window) {
   if (reported()) return;
@@ -24,12 +13,10 @@ void TwitterLoginWebViewController::onPageFinished(BrowserWindow& window) {
   if (!url) return;
   // The authorize page itself lives on the API host and carries "oauth_token=".
   if (url->find(hostSettings().twitterApiHost) != std::string::npos) return;
-  if (url->find("denied=") != std::string::npos) {
-    logLine("login failed");
-    report(messages::twitter::kLoginFailed, "");
-  } else if (url->find("oauth_token=") != std::string::npos) {
-    logLine("login completed with url: %@", {logValue(withoutQuery(*url))});
-    report(messages::twitter::kLoginFinished, std::move(*url));
+  bool denied = url->find("denied=") != std::string::npos;
+  if (denied || url->find("oauth_token=") != std::string::npos) {
+    LoginOutcome outcome = loginOutcome(denied, std::move(*url));
+    report(outcome.method, std::move(outcome.param));
   }
 }
 

@@ -7,11 +7,14 @@
 #include "platform/files.h"
 #include "platform/http_client.h"
 #include "platform/platform.h"
+#include "platform/system_browser.h"
 #include "support/url_query.h"
 #include "twitter/status_upload.h"
+#include "twitter/twitter_browser_login.h"
 #include "twitter/twitter_endpoints.h"
 #include "twitter/twitter_intent_web_view_controller.h"
 #include "twitter/twitter_login_web_view_controller.h"
+#include "web/browser_flows.h"
 
 namespace parlevo {
 
@@ -21,8 +24,12 @@ TwitterManager& TwitterManager::sharedManager() {
 }
 
 void TwitterManager::loginWithRequestToken(const std::optional<std::string>& requestToken) {
-  std::make_shared<TwitterLoginWebViewController>()->open(
-      650, 450, true, endpoints::twitterAuthorize(requestToken.value_or("")));
+  const std::string token = requestToken.value_or("");
+  const std::string url = endpoints::twitterAuthorize(token);
+  std::make_shared<TwitterLoginWebViewController>()->open(650, 450, true, url, [&] {
+    BrowserFlows::shared().start(BrowserFlowKind::TwitterLogin,
+                                 std::make_shared<TwitterBrowserLogin>(token, url));
+  });
 }
 
 void TwitterManager::showTwitterWebIntent(const std::optional<std::string>& text,
@@ -31,7 +38,17 @@ void TwitterManager::showTwitterWebIntent(const std::optional<std::string>& text
   std::string address = endpoints::twitterIntentBase();
   if (text) address += "text=" + urlEncodeValue(*text);
   if (url) address += (text ? "&url=" : "url=") + urlEncodeValue(*url);
-  std::make_shared<TwitterIntentWebViewController>()->open(550, 420, true, address);
+  std::make_shared<TwitterIntentWebViewController>()->open(550, 420, true, address, [&] {
+    // The browser's end of the intent cannot be seen: the hand-over is its end.
+    platform().browser->open(address, [](std::optional<std::string> failure) {
+      if (failure) {
+        queueHostMessage(messages::twitter::kReceiver, messages::twitter::kWebIntentCanceled,
+                         std::move(*failure));
+      } else {
+        queueHostMessage(messages::twitter::kReceiver, messages::twitter::kWebIntentFinished, "");
+      }
+    });
+  });
 }
 
 void TwitterManager::postStatusUpdate(const std::optional<std::string>& status,

@@ -2,13 +2,24 @@
 
 #include <utility>
 
+#include "host/agent_settings.h"
 #include "host/host_message.h"
 #include "web/open_windows.h"
 
 namespace parlevo {
 
-void FlowWindowController::open(double width, double height, bool animate, const std::string& url) {
+void FlowWindowController::open(double width, double height, bool animate, const std::string& url,
+                                const std::function<void()>& inBrowser) {
+  const LoginAgent agent = agentSettings().agent;
+  if (agent == LoginAgent::Browser) {
+    inBrowser();
+    return;
+  }
   BrowserWindowLoad load = OpenWindows::shared().open(shared_from_this());
+  if (!load.window && agent == LoginAgent::Automatic) {
+    inBrowser();
+    return;
+  }
   if (!load.window) {
     reported_ = true;
     queueHostMessage(reports_.receiver, reports_.failed, load.error);

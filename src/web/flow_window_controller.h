@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "web/web_window_controller.h"
@@ -13,9 +14,11 @@ namespace parlevo {
 class FlowWindowController : public WebWindowController {
  public:
   // Opens this flow's window at `width` by `height`, keeping its origin, and loads `url`;
-  // without a window, queues the failure method with the reason instead. The controller
-  // must be owned by a shared pointer.
-  void open(double width, double height, bool animate, const std::string& url);
+  // without a window, queues the failure method with the reason instead. Runs
+  // `inBrowser` instead where the agent is the browser, or is automatic and no window
+  // could be made. The controller must be owned by a shared pointer.
+  void open(double width, double height, bool animate, const std::string& url,
+            const std::function<void()>& inBrowser);
 
   void onPageCommitted(BrowserWindow& window) final;
   // Before the window was ever shown: the failure method with the description.

@@ -155,6 +155,7 @@ TEST_F(DialogWindow, TwoDialogsReportEachOnItsOwn) {
 }
 
 TEST_F(DialogWindow, LoadFailuresAndMissingWindowsFailTheDialogWithTheReason) {
+  fake.environment.values["PARLEVO_LOGIN_AGENT"] = "window";
   auto window = open();
   std::weak_ptr<BrowserWindowOwner> controller = window->owner;
   window->fail("Could not connect to 127.0.0.1: Connection refused");

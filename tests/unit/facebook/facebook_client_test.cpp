@@ -347,6 +347,7 @@ TEST_F(FacebookClient, APageThatFailsBeforeTheWindowShowsIsReportedOncePerLogin)
 }
 
 TEST_F(FacebookClient, AWindowThatCannotBeMadeIsReportedAndTriedAgain) {
+  fake.environment.values["PARLEVO_LOGIN_AGENT"] = "window";
   fake.windows.failure = "resource FacebookBrowser not found";
   auto client = makeClient();
   client->getAccessTokenForPermissions(PermissionList{"email"}, true);

@@ -130,6 +130,7 @@ TEST_F(TwitterIntent, TwoWindowsReportEachOnItsOwn) {
 }
 
 TEST_F(TwitterIntent, LoadFailuresAndMissingWindowsCancelWithTheReason) {
+  fake.environment.values["PARLEVO_LOGIN_AGENT"] = "window";
   auto window = open();
   window->fail("Could not resolve host");
   window->fail("again");

@@ -206,6 +206,7 @@ TEST_F(TwitterLogin, AFailedLoadAfterTheWindowShowedLeavesItToTheUser) {
 }
 
 TEST_F(TwitterLogin, AWindowThatCannotBeMadeReportsTheReason) {
+  fake.environment.values["PARLEVO_LOGIN_AGENT"] = "window";
   fake.windows.failure = "the window module could not be loaded";
   _twitterLogin("REQ");
   EXPECT_EQ(OpenWindows::shared().count(), 0u);
