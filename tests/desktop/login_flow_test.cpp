@@ -221,9 +221,11 @@ int otherPermissions() {
   return expectLogin(plugin, facebook("didReceiveAccessToken", "EMUTOKEN123abc"), "known user");
 }
 
-// Logins with no window to show: each answers with the one line that is logged.
-// `which` is "copy" (the plug-in alone in a folder of its own) or "built".
+// Logins with no window to show, where the agent is the window only: each answers with
+// the one line that is logged. `which` is "copy" (the plug-in alone in a folder of its
+// own) or "built".
 int withoutWindows(const std::string& which, const std::string& line) {
+  setenv("PARLEVO_LOGIN_AGENT", "window", 1);
   for (const char* name :
        {"PARLEVO_GRAPH_HOST", "PARLEVO_FACEBOOK_WEB_HOST", "PARLEVO_TWITTER_API_HOST",
         "PARLEVO_TWITTER_WEB_HOST", "PARLEVO_FACEBOOK_COOKIE_DOMAIN"}) {

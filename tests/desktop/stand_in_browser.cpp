@@ -5,6 +5,7 @@
 // loopback hosts only, keeps no data, and ends once a last page (the loopback pages'
 // end or error, the tweet's completion) is shown, or after a minute.
 #include <gtk/gtk.h>
+#include <spawn.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
@@ -18,9 +19,9 @@ namespace {
 constexpr guint kLifetimeSeconds = 60;
 constexpr guint kLingerMilliseconds = 200;
 
+// At once, without tearing WebKit down: the browser keeps nothing.
 gboolean quit(gpointer) {
-  gtk_main_quit();
-  return G_SOURCE_REMOVE;
+  _exit(0);
 }
 
 void onTitle(WebKitWebView* view, GParamSpec*, gpointer) {
@@ -43,12 +44,24 @@ void trustEmulator(WebKitWebContext* context) {
 
 }  // namespace
 
+// The browser itself runs in a process of its own, started afresh: a forked copy of
+// this one could inherit a lock that a WebKit library's thread held at the fork.
+int handBack(char* url) {
+  char self[] = "/proc/self/exe";
+  char browse[] = "--browse";
+  char* argv[] = {self, browse, url, nullptr};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  pid_t browser = 0;
+  int failed = posix_spawn(&browser, self, nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  return failed ? 1 : 0;
+}
+
 int main(int argc, char** argv) {
-  if (argc != 2) return 2;
-  pid_t browser = fork();
-  if (browser < 0) return 1;
-  if (browser > 0) return 0;
-  setsid();
+  if (argc == 2) return handBack(argv[1]);
+  if (argc != 3 || std::string_view(argv[1]) != "--browse") return 2;
   if (!gtk_init_check(nullptr, nullptr)) return 1;
   g_autoptr(WebKitWebContext) context = webkit_web_context_new_ephemeral();
   trustEmulator(context);
@@ -64,10 +77,10 @@ int main(int argc, char** argv) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings", settings, nullptr));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(view, "notify::title", G_CALLBACK(onTitle), nullptr);
-  g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);
+  g_signal_connect(window, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer) { quit(nullptr); }),
+                   nullptr);
   g_timeout_add_seconds(kLifetimeSeconds, quit, nullptr);
   gtk_widget_show_all(window);
-  webkit_web_view_load_uri(view, argv[1]);
+  webkit_web_view_load_uri(view, argv[2]);
   gtk_main();
-  return 0;
 }

@@ -1,0 +1,232 @@
+// The flows in the desktop's browser end to end, as a game host drives them: the built
+// plug-in opened with dlopen, a recording bridge in the player's plug-ins folder,
+// _parlevoPump every frame, the stand-in browser as xdg-open first on PATH (its pages'
+// scripts run for real), the loopback listener, and the service emulator. Runs with
+// other settings (a short time limit, a plug-in without its window module) are this
+// binary run again.
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "emulator_process.h"
+#include "plugin_host_harness.h"
+#include "x11_client.h"
+
+namespace parlevo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A port nothing listens on now, for the listener, so that the test knows the Twitter
+// callback address before the plug-in opens it.
+int freePort() {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
+  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+  close(fd);
+  return ntohs(address.sin_port);
+}
+
+// The stand-in browser first on PATH, and a listener port of the test's own.
+void useStandInBrowser() {
+  std::string path = std::string(PARLEVO_STAND_IN_BROWSER_DIR) + ":" + std::getenv("PATH");
+  setenv("PATH", path.c_str(), 1);
+  setenv("PARLEVO_LOOPBACK_PORT", std::to_string(freePort()).c_str(), 1);
+}
+
+std::string listener() {
+  return std::string("http://127.0.0.1:") + std::getenv("PARLEVO_LOOPBACK_PORT");
+}
+
+RecordedMessage message(const char* receiver, const char* method, const std::string& param) {
+  return {receiver, method, param, {}};
+}
+
+int runSelf(const std::vector<std::string>& arguments) {
+  pid_t child = fork();
+  if (child == 0) {
+    std::vector<char*> argv{const_cast<char*>("browser_flows_test")};
+    for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execv("/proc/self/exe", argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+class BrowserFlows : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    emulator = new EmulatorProcess();
+    emulator->exportHostSettings();
+    useStandInBrowser();
+    setenv("PARLEVO_LOGIN_AGENT", "browser", 1);
+    log = new LogCapture();
+    plugin = new PluginHost(PARLEVO_PLUGIN);
+    plugin->delivered().clear();
+    plugin->facebookInit("4242");
+  }
+  static void TearDownTestSuite() {
+    delete plugin;
+    delete log;
+    delete emulator;
+  }
+  void SetUp() override { emulator->reset(); }
+  void TearDown() override {
+    for (int i = 0; i < 5; ++i) plugin->pump();
+    EXPECT_EQ(plugin->delivered(), RecordedMessages{});
+    plugin->delivered().clear();
+    EXPECT_EQ(log->take(), expectedLines);
+    // No window of the plug-in's own was ever made.
+    X11Client x;
+    EXPECT_TRUE(x.windowsTitled("Facebook").empty());
+    EXPECT_TRUE(x.windowsTitled("Twitter").empty());
+  }
+  static RecordedMessages pumpForMessage() { return plugin->pumpForMessages(1, 30s); }
+
+  static EmulatorProcess* emulator;
+  static LogCapture* log;
+  static PluginHost* plugin;
+  std::vector<std::string> expectedLines;
+};
+
+EmulatorProcess* BrowserFlows::emulator = nullptr;
+LogCapture* BrowserFlows::log = nullptr;
+PluginHost* BrowserFlows::plugin = nullptr;
+
+TEST_F(BrowserFlows, TheUserLogsInInTheBrowserAndTheTokenArrives) {
+  emulator->setScenario({{"auto_submit", true}});
+  plugin->facebookLogin("email,public_profile", 0);
+  EXPECT_EQ(pumpForMessage(),
+            RecordedMessages{message("FacebookMac", "didReceiveAccessToken", "EMUTOKEN123abc")});
+  EXPECT_EQ(plugin->accessToken(), "EMUTOKEN123abc");
+  nlohmann::json authorize = emulator->requests("/oauth/authorize");
+  ASSERT_EQ(authorize.size(), 1u);
+  std::string query = authorize[0]["query"];
+  EXPECT_NE(query.find("redirect_uri=" + listener() + "/facebook/login&"), std::string::npos);
+  EXPECT_NE(query.find("&state="), std::string::npos);
+}
+
+TEST_F(BrowserFlows, TheServicesErrorArrivesUndecoded) {
+  emulator->setScenario({{"facebook_logged_in", true}, {"facebook_outcome", "error"}});
+  plugin->facebookLogin("email", 0);
+  EXPECT_EQ(pumpForMessage(), RecordedMessages{message("FacebookMac", "didFailWithError",
+                                                       "The+user+denied+your+request.")});
+}
+
+TEST_F(BrowserFlows, TheTwitterApprovalAndRefusalComeBackToTheLoopbackCallback) {
+  const std::string callback = listener() + "/twitter/callback";
+  for (const char* outcome : {"approve", "refuse"}) {
+    emulator->setScenario(
+        {{"auto_submit", true}, {"twitter_callback", callback}, {"twitter_outcome", outcome}});
+    plugin->twitterLogin("REQ");
+    RecordedMessages expected{
+        std::string(outcome) == "approve"
+            ? message("TwitterMac", "loginFinished",
+                      callback + "?oauth_token=REQ&oauth_verifier=EMUVERIFIER")
+            : message("TwitterMac", "loginFailed", "")};
+    EXPECT_EQ(pumpForMessage(), expected) << outcome;
+  }
+  expectedLines = {"login completed with url: " + callback, "login failed"};
+}
+
+TEST_F(BrowserFlows, TheDialogsAnswerArrivesOnTheGamesRedirectAddress) {
+  emulator->setScenario({{"auto_submit", true}});
+  plugin->facebookShowDialog("feed", "fbconnect://success", "{\"access_token\":\"T\"}");
+  EXPECT_EQ(pumpForMessage(), RecordedMessages{message("FacebookMac", "dialogFinishedWithUrl",
+                                                       "fbconnect://success?post_id=123_456")});
+}
+
+TEST_F(BrowserFlows, TheTweetIntentEndsOnceTheBrowserHasIt) {
+  emulator->setScenario({{"auto_submit", true}});
+  plugin->twitterShowWebIntent("hello", nullptr);
+  EXPECT_EQ(pumpForMessage(), RecordedMessages{message("TwitterMac", "webIntentFinished", "")});
+}
+
+TEST(BrowserFlowsElsewhere, AForgedStateChangesNothingUntilTheTimeRunsOut) {
+  EXPECT_EQ(runSelf({"--forged-state"}), 0);
+}
+
+TEST(BrowserFlowsElsewhere, APluginWithoutItsWindowModuleLogsInThroughTheBrowser) {
+  EXPECT_EQ(runSelf({"--without-windows"}), 0);
+}
+
+// A child run: exit status 0 when the login ended as expected, else 1.
+int expectLogin(const PluginHost& plugin, const RecordedMessage& expected) {
+  RecordedMessages messages = plugin.pumpForMessages(1, 30s);
+  if (messages == RecordedMessages{expected}) return 0;
+  for (auto& m : messages) std::cout << m.method << " " << m.param.value_or("") << std::endl;
+  return 1;
+}
+
+int forgedState() {
+  EmulatorProcess emulator;
+  emulator.exportHostSettings();
+  emulator.setScenario({{"facebook_logged_in", true}, {"facebook_state", "forged"}});
+  useStandInBrowser();
+  setenv("PARLEVO_BROWSER_TIMEOUT", "2", 1);
+  setenv("PARLEVO_APP_NAME", "browser-flows-forged", 1);
+  PluginHost plugin(PARLEVO_PLUGIN);
+  plugin.facebookInit("4242");
+  plugin.facebookLogin("email", 0);
+  return expectLogin(plugin, message("FacebookMac", "didFailWithError",
+                                     "the time for the login ran out: no answer came from the "
+                                     "browser within 2 seconds"));
+}
+
+int withoutWindows() {
+  EmulatorProcess emulator;
+  emulator.exportHostSettings();
+  emulator.setScenario({{"auto_submit", true}});
+  useStandInBrowser();
+  unsetenv("PARLEVO_LOGIN_AGENT");
+  setenv("PARLEVO_APP_NAME", "browser-flows-without-windows", 1);
+  std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("parlevo-alone." + std::to_string(getpid()));
+  std::filesystem::create_directories(folder);
+  std::filesystem::copy_file(PARLEVO_PLUGIN, folder / "libparlevo.so");
+  int failed = 0;
+  {
+    LogCapture log;
+    PluginHost plugin((folder / "libparlevo.so").string());
+    plugin.facebookInit("4242");
+    plugin.facebookLogin("email", 0);
+    failed |=
+        expectLogin(plugin, message("FacebookMac", "didReceiveAccessToken", "EMUTOKEN123abc"));
+    if (log.take() != std::vector<std::string>{"web windows unavailable: could not load "
+                                               "libparlevo-webkit.so"}) {
+      failed |= 2;
+    }
+  }
+  std::filesystem::remove_all(folder);
+  return failed;
+}
+
+}  // namespace
+}  // namespace parlevo::testing
+
+int main(int argc, char** argv) {
+  if (argc == 2 && std::string(argv[1]) == "--forged-state") {
+    return parlevo::testing::forgedState();
+  }
+  if (argc == 2 && std::string(argv[1]) == "--without-windows") {
+    return parlevo::testing::withoutWindows();
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
