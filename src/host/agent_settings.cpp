@@ -1,11 +1,9 @@
 #include "host/agent_settings.h"
 
-#include <mutex>
 #include <optional>
 #include <string>
 
-#include "platform/environment.h"
-#include "platform/platform.h"
+#include "host/environment_cache.h"
 #include "support/log_line.h"
 
 namespace parlevo {
@@ -53,16 +51,7 @@ AgentSettings readAgentSettings(const Environment& environment) {
 }  // namespace
 
 const AgentSettings& agentSettings() {
-  static std::mutex mutex;
-  static unsigned readFor = 0;
-  static AgentSettings settings;
-  std::lock_guard lock(mutex);
-  // Read once per installed platform: a test's fake environment is read afresh.
-  if (readFor != platformGeneration()) {
-    settings = readAgentSettings(*platform().environment);
-    readFor = platformGeneration();
-  }
-  return settings;
+  return environmentCache<AgentSettings, readAgentSettings>();
 }
 
 }  // namespace parlevo

@@ -1,10 +1,8 @@
 #include "host/host_settings.h"
 
 #include <cctype>
-#include <mutex>
 
-#include "platform/environment.h"
-#include "platform/platform.h"
+#include "host/environment_cache.h"
 #include "support/log_line.h"
 
 namespace parlevo {
@@ -53,21 +51,7 @@ bool isBareHost(const std::string& value) {
 }
 
 const HostSettings& hostSettings() {
-  struct Cache {
-    std::mutex mutex;
-    unsigned readFor = 0;
-    HostSettings settings;
-  };
-  // Never destroyed: the detached usage-report worker may read the settings while
-  // the process runs its exit handlers.
-  static Cache* cache = new Cache();
-  std::lock_guard lock(cache->mutex);
-  // Read once per installed platform: a test's fake environment is read afresh.
-  if (cache->readFor != platformGeneration()) {
-    cache->settings = readHostSettings(*platform().environment);
-    cache->readFor = platformGeneration();
-  }
-  return cache->settings;
+  return environmentCache<HostSettings, readHostSettings>();
 }
 
 }  // namespace parlevo
