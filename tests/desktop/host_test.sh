@@ -3,8 +3,9 @@
 # exit statuses. Runs inside tests/desktop/session.sh, so the token persists in that
 # session's keyring between the host processes of a group.
 # Arguments: GROUP (calls or windows) PARLEVO_HOST A_MODULE_WITHOUT_THE_EXPORTS
+#   STAND_IN_BROWSER_DIR (holds the tests' xdg-open)
 set -uo pipefail
-group=$1 host=$2 not_plugin=$3
+group=$1 host=$2 not_plugin=$3 stand_in=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 out=$work/out err=$work/err
@@ -55,6 +56,9 @@ windows_cases() {
   flow "a dropped upload fails" '{"upload_drop": true}' '^message TwitterMac postImageFailed .+' \
     twitter-post-image status "$work/image.gif" 'OAuth oauth_consumer_key="k"'
   has_line "request https POST /1.1/statuses/update_with_media.json"
+  PATH=$stand_in:$PATH PARLEVO_LOOPBACK_PORT=0 flow "a login through the browser agent" \
+    '{"auto_submit": true}' '^message FacebookMac didReceiveAccessToken EMUTOKEN123abc$' \
+    --login-agent browser facebook-init 123 -- facebook-login email,user_photos
 }
 
 calls_cases() {
@@ -81,6 +85,7 @@ empty command after --|facebook-init 1 --
 unknown request method|sharing-request google me http://127.0.0.1:1/ PUT
 time-out of zero|--timeout 0 facebook-token
 unknown option|--fast facebook-token
+unknown login agent|--login-agent tabs facebook-token
 scenario without the emulator|--real --emulator-scenario '{}' facebook-token
 CASES
 

@@ -46,6 +46,7 @@ struct Options {
   double timeoutSeconds = 30;
   std::optional<std::string> scenario;
   bool real = false;
+  std::optional<std::string> loginAgent;
   std::string plugin = PARLEVO_HOST_PLUGIN;
   std::vector<Step> steps;
 };
@@ -68,6 +69,10 @@ void printUsage(std::FILE* out) {
                "  --timeout SECONDS         wait for each outcome this long (default 30)\n"
                "  --emulator-scenario JSON  posted to the emulator's scenario before running\n"
                "  --plugin PATH             the plug-in to load (default %s)\n"
+               "  --login-agent AGENT       window or browser: where logins, dialogs and the\n"
+               "                            tweet intent run (PARLEVO_LOGIN_AGENT); the browser\n"
+               "                            is xdg-open's, and its answer comes back to the\n"
+               "                            plug-in's loopback address\n"
                "  --real                    no emulator: reach the real services\n"
                "  --help                    this text\n"
                "With the emulator, each {emulator} in an argument becomes its 127.0.0.1:PORT.\n"
@@ -123,6 +128,11 @@ Options parseOptions(int argc, char** argv) {
       options.plugin = value(option);
     } else if (option == "--real") {
       options.real = true;
+    } else if (option == "--login-agent") {
+      options.loginAgent = value(option);
+      if (options.loginAgent != "window" && options.loginAgent != "browser") {
+        throw UsageError("--login-agent needs window or browser");
+      }
     } else {
       throw UsageError("unknown option " + option);
     }
@@ -270,6 +280,7 @@ int run(Options& options) {
   }
   listen(&noteMessage, options.real ? 1 : 0);
 
+  if (options.loginAgent) setenv("PARLEVO_LOGIN_AGENT", options.loginAgent->c_str(), 1);
   void* plugin = dlopen(options.plugin.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (plugin == nullptr) {
     std::fprintf(stderr, "parlevo-host: cannot load the plug-in: %s\n", dlerror());
