@@ -5,9 +5,6 @@
 // other settings (a short time limit, a plug-in without its window module) are this
 // binary run again.
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -18,7 +15,9 @@
 #include <vector>
 
 #include "emulator_process.h"
+#include "free_loopback_port.h"
 #include "plugin_host_harness.h"
+#include "self_process.h"
 #include "x11_client.h"
 
 namespace parlevo::testing {
@@ -26,25 +25,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A port nothing listens on now, for the listener, so that the test knows the Twitter
-// callback address before the plug-in opens it.
-int freePort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
-}
-
-// The stand-in browser first on PATH, and a listener port of the test's own.
+// The stand-in browser first on PATH, and a listener port of the test's own, so that
+// the test knows the Twitter callback address before the plug-in opens it.
 void useStandInBrowser() {
   std::string path = std::string(PARLEVO_STAND_IN_BROWSER_DIR) + ":" + std::getenv("PATH");
   setenv("PATH", path.c_str(), 1);
-  setenv("PARLEVO_LOOPBACK_PORT", std::to_string(freePort()).c_str(), 1);
+  setenv("PARLEVO_LOOPBACK_PORT", std::to_string(freeLoopbackPort()).c_str(), 1);
 }
 
 std::string listener() {
@@ -53,20 +39,6 @@ std::string listener() {
 
 RecordedMessage message(const char* receiver, const char* method, const std::string& param) {
   return {receiver, method, param, {}};
-}
-
-int runSelf(const std::vector<std::string>& arguments) {
-  pid_t child = fork();
-  if (child == 0) {
-    std::vector<char*> argv{const_cast<char*>("browser_flows_test")};
-    for (auto& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    execv("/proc/self/exe", argv.data());
-    _exit(127);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
 }
 
 class BrowserFlows : public ::testing::Test {

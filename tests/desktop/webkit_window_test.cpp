@@ -5,8 +5,6 @@
 #include <gio/gio.h>
 #include <glib.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,6 +23,7 @@
 #include "emulator_process.h"
 #include "fake_platform.h"
 #include "platform/linux/default_context.h"
+#include "free_loopback_port.h"
 #include "platform/linux/extra_trust.h"
 #include "platform/linux/webkit_windows.h"
 #include "x11_client.h"
@@ -123,18 +122,6 @@ Opened openWindow() {
   if (load.window == nullptr) throw std::runtime_error("no window: " + load.error);
   opened.owner->window->setDelegate(opened.owner);
   return opened;
-}
-
-int closedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  bind(fd, reinterpret_cast<sockaddr*>(&address), size);
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 // Children of this process whose command name is WebKit's web process.
@@ -243,7 +230,7 @@ TEST_F(WebKitWindowTest, FailedLoadReportsOnceWithoutFinishOrErrorPage) {
   ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("finish"); }));
   opened.owner->events.clear();
 
-  opened.window().load("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+  opened.window().load("http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/");
   ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("fail"); }));
   pumpFor(500ms);  // an error page would commit and finish by now
   ASSERT_EQ(opened.owner->events.size(), 1u) << opened.owner->events.back();
@@ -301,7 +288,7 @@ TEST_F(WebKitWindowTest, LettingGoOfTheWindowInsideItsCallbacksIsSafe) {
       }));
       x.sendDeleteWindow(found[0]);
     } else if (std::string(moment) == "fail") {
-      opened.window().load("http://127.0.0.1:" + std::to_string(closedPort()) + "/");
+      opened.window().load("http://127.0.0.1:" + std::to_string(freeLoopbackPort()) + "/");
     } else {
       opened.window().load(page("/connect/uiserver.php"));
     }
