@@ -32,8 +32,10 @@ PARLEVO_EXPORT void _facebookInit(const char* appId);
 /* Logs in for the comma-separated permissions, reusing a fresh token unless forced
  * (only the lowest byte of forceRelogin counts). Ends with FacebookMac
  * didReceiveAccessToken (the token) or FacebookMac didFailWithError (the error text;
- * "cancelled" when the user closed the login window). Ends with no message before
- * _facebookInit. */
+ * "cancelled" when the user closed the login window, or when a newer login replaced one
+ * waiting in the desktop's browser). Ends with no message before _facebookInit. Where
+ * the login runs in the desktop's browser (docs/login-agents.md), no answer within the
+ * time limit ends it as didFailWithError with a text that says so. */
 PARLEVO_EXPORT void _facebookLogin(const char* permissions, int32_t forceRelogin);
 
 /* The token in hand as a new string the caller frees with free(), or null. Sends no
@@ -43,7 +45,8 @@ PARLEVO_EXPORT char* _facebookGetAccessToken(void);
 /* Opens the named Facebook dialog with the parameters (a JSON object that must hold
  * "access_token") until a page begins with the redirect address. Ends with FacebookMac
  * dialogFinishedWithUrl (that page's address) or FacebookMac dialogFailed ("canceled"
- * when the user closed the window, else the error text). Ends with no message when the
+ * when the user closed the window or, in the desktop's browser, when no answer came in
+ * time or a newer dialog replaced it; else the error text). Ends with no message when the
  * parameters hold no "access_token" or before _facebookInit. */
 PARLEVO_EXPORT void _facebookShowDialog(const char* dialog, const char* redirectUrl,
                                         const char* params);
@@ -87,12 +90,15 @@ PARLEVO_EXPORT void _sharingShareItems(const char* items, const char* serviceNam
 
 /* Opens the Twitter authorize page for the game's request token. Ends with TwitterMac
  * loginFinished (the callback address), TwitterMac loginFailed (empty when the user
- * refused, else the error text) or TwitterMac loginCanceled. */
+ * refused, else the error text) or TwitterMac loginCanceled (the window closed or, in
+ * the desktop's browser, no answer in time or a newer login). */
 PARLEVO_EXPORT void _twitterLogin(const char* requestToken);
 
 /* Opens the tweet intent page with the text and the link; null or empty leaves either
  * out. Ends with TwitterMac webIntentFinished or TwitterMac webIntentCanceled (empty
- * when the user closed the window, else the error text). */
+ * when the user closed the window, else the error text). In the desktop's browser,
+ * whose end of the intent cannot be seen, webIntentFinished comes once the browser has
+ * the page. */
 PARLEVO_EXPORT void _twitterShowWebIntent(const char* text, const char* url);
 
 /* Posts the status with the image file, signed by the game's own Authorization value.
