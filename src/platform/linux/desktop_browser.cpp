@@ -2,11 +2,19 @@
 // runs on a thread of its own, since xdg-open may only return once the browser has
 // taken the address (or, for some desktops, once the browser has ended) and the
 // portal is a D-Bus round trip. The address goes to xdg-open as one argument, never
-// through a shell. Does not log: the address is the caller's to log or not.
+// through a shell. xdg-open is spawned and waited for by its process id alone: a child
+// watch would install a SIGCHLD handler in the game's process, whose runtime has its
+// own. Does not log: the address is the caller's to log or not.
 #include "platform/linux/desktop_browser.h"
 
+#include <fcntl.h>
 #include <gio/gio.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -17,18 +25,28 @@ namespace parlevo {
 
 namespace {
 
-// Blocks until xdg-open has ended.
-std::optional<std::string> runXdgOpen(const char* program, const std::string& url) {
-  const char* argv[] = {program, url.c_str(), nullptr};
-  g_autoptr(GError) error = nullptr;
-  g_autoptr(GSubprocess) child = g_subprocess_newv(argv, G_SUBPROCESS_FLAGS_NONE, &error);
-  if (child == nullptr) return std::string("xdg-open could not be started: ") + error->message;
-  if (!g_subprocess_wait(child, nullptr, &error)) {
-    return std::string("xdg-open could not be waited for: ") + error->message;
+std::string errorText(int error) {
+  return std::generic_category().message(error);
+}
+
+// Blocks until xdg-open has ended. Its input is /dev/null; its output is the game's.
+std::optional<std::string> runXdgOpen(std::string program, std::string url) {
+  char* argv[] = {program.data(), url.data(), nullptr};
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t child = 0;
+  int failed = posix_spawn(&child, program.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (failed != 0) return "xdg-open could not be started: " + errorText(failed);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) return "xdg-open could not be waited for: " + errorText(errno);
   }
-  if (!g_subprocess_get_if_exited(child)) return std::string("xdg-open was killed");
-  int status = g_subprocess_get_exit_status(child);
-  if (status != 0) return "xdg-open exited with status " + std::to_string(status);
+  if (!WIFEXITED(status)) return std::string("xdg-open was killed");
+  if (WEXITSTATUS(status) != 0) {
+    return "xdg-open exited with status " + std::to_string(WEXITSTATUS(status));
+  }
   return std::nullopt;
 }
 

@@ -121,9 +121,10 @@ void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashT
   const auto* start = static_cast<const char*>(g_bytes_get_data(bytes, &size));
   request.body.assign(start ? start : "", size);
   soup_server_message_pause(message);
+  // The task hands its reference on, so that the message goes on the server thread.
   thread->shared->mainQueue->post(
-      [shared = thread->shared, held = hold(message), request = std::move(request)] {
-        answer(shared, held, request);
+      [shared = thread->shared, held = hold(message), request = std::move(request)]() mutable {
+        answer(shared, std::move(held), request);
       });
 }
 
