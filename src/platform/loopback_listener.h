@@ -21,7 +21,8 @@ struct LoopbackAnswer {
   std::string html;
 };
 
-// Main thread, through the main queue: the answer goes back once it returns.
+// Main thread, as a platform callback of the main queue: the answer goes back once it
+// returns.
 using LoopbackHandler = std::function<LoopbackAnswer(const LoopbackRequest&)>;
 
 // A server listening on 127.0.0.1. Destroying it (main thread) stops listening at once,

@@ -68,7 +68,7 @@ void DesktopBrowser::open(const std::string& url,
   MainQueue* mainQueue = platform().mainQueue;
   std::thread([mainQueue, url, handedOver = std::move(handedOver)]() mutable {
     std::optional<std::string> failure = handOver(url);
-    mainQueue->post([handedOver = std::move(handedOver), failure = std::move(failure)] {
+    mainQueue->postCallback([handedOver = std::move(handedOver), failure = std::move(failure)] {
       handedOver(failure);
     });
   }).detach();

@@ -1,7 +1,7 @@
 // Implements LoopbackListener on libsoup 3's SoupServer, bound to 127.0.0.1 only. The
-// handler runs on the main thread through the main queue, so it may touch the core's
-// state; the server's own thread only reads requests and writes answers. Does not log:
-// addresses and bodies carry tokens.
+// handler runs on the main thread as a platform callback of the main queue, so it may
+// touch the core's state; the server's own thread only reads requests and writes
+// answers. Does not log: addresses and bodies carry tokens.
 #include "platform/linux/soup_loopback_listener.h"
 
 #include <libsoup/soup.h>
@@ -80,7 +80,7 @@ gboolean sendReply(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
-// Main thread, from the main queue.
+// Main thread, a platform callback of the main queue.
 void answer(const std::shared_ptr<Shared>& shared, HeldMessage message,
             const LoopbackRequest& request) {
   LoopbackAnswer reply{503, ""};
@@ -122,7 +122,7 @@ void onRequest(SoupServer*, SoupServerMessage* message, const char* path, GHashT
   request.body.assign(start ? start : "", size);
   soup_server_message_pause(message);
   // The task hands its reference on, so that the message goes on the server thread.
-  thread->shared->mainQueue->post(
+  thread->shared->mainQueue->postCallback(
       [shared = thread->shared, held = hold(message), request = std::move(request)]() mutable {
         answer(shared, std::move(held), request);
       });
