@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "facebook/usage_report.h"
+#include "host/agent_settings.h"
 #include "host/host_message.h"
 #include "platform/browser_window.h"
 #include "host/message_names.h"
@@ -30,8 +31,9 @@ std::shared_ptr<FacebookManager> FacebookManager::create() {
 }
 
 void FacebookManager::setAppId(const std::optional<std::string>& appId) {
-  // First, so that the web process starts while the persisted token is read.
-  platform().windows->prewarm();
+  // First, so that the web process starts while the persisted token is read; never for
+  // the browser agent, which needs no window.
+  if (agentSettings().agent != LoginAgent::Browser) platform().windows->prewarm();
   {
     std::lock_guard lock(appIdMutex_);
     appId_ = appId;

@@ -65,6 +65,7 @@ class FacebookLoginInBrowser : public BrowserAgent {
 };
 
 TEST_F(FacebookLoginInBrowser, TheAuthorizePageRedirectsToTheListenerAndTheTokenIsKept) {
+  EXPECT_EQ(fake.windows.prewarms, 0);  // no window is ever needed
   manager->loginWithPermissions(PermissionList{"email"}, false);
   ASSERT_EQ(fake.browser.urls.size(), 1u);
   const std::string state = lastState();
@@ -128,6 +129,7 @@ TEST_F(BrowserAgent, AutomaticallyTheBrowserStandsInForAWindowThatCannotBeMade) 
   fake.windows.failure = "web windows unavailable: no display";
   auto manager = FacebookManager::create();
   manager->setAppId("app");
+  EXPECT_EQ(fake.windows.prewarms, 1);
   manager->loginWithPermissions(PermissionList{"email"}, false);
   TwitterManager::sharedManager().loginWithRequestToken("REQ");
   EXPECT_EQ(fake.windows.names.size(), 2u);
