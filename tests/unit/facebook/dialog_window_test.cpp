@@ -154,8 +154,14 @@ TEST_F(DialogWindow, TwoDialogsReportEachOnItsOwn) {
                 {"FacebookMac", "dialogFailed", "canceled", {}}}));
 }
 
-TEST_F(DialogWindow, LoadFailuresAndMissingWindowsFailTheDialogWithTheReason) {
-  fake.environment.values["PARLEVO_LOGIN_AGENT"] = "window";
+// Where the agent is the window only, as a missing window would otherwise send the
+// dialog to the browser.
+class DialogWindowOnly : public DialogWindow {
+ protected:
+  DialogWindowOnly() { fake.environment.values["PARLEVO_LOGIN_AGENT"] = "window"; }
+};
+
+TEST_F(DialogWindowOnly, LoadFailuresAndMissingWindowsFailTheDialogWithTheReason) {
   auto window = open();
   std::weak_ptr<BrowserWindowOwner> controller = window->owner;
   window->fail("Could not connect to 127.0.0.1: Connection refused");
