@@ -16,6 +16,7 @@
 
 #include "emulator_process.h"
 #include "free_loopback_port.h"
+#include "plugin_flow_suite.h"
 #include "plugin_host_harness.h"
 #include "self_process.h"
 #include "x11_client.h"
@@ -41,45 +42,23 @@ RecordedMessage message(const char* receiver, const char* method, const std::str
   return {receiver, method, param, {}};
 }
 
-class BrowserFlows : public ::testing::Test {
+class BrowserFlows : public PluginFlowSuite {
  protected:
   static void SetUpTestSuite() {
-    emulator = new EmulatorProcess();
-    emulator->exportHostSettings();
-    useStandInBrowser();
-    setenv("PARLEVO_LOGIN_AGENT", "browser", 1);
-    log = new LogCapture();
-    plugin = new PluginHost(PARLEVO_PLUGIN);
-    plugin->delivered().clear();
-    plugin->facebookInit("4242");
+    startSuite([] {
+      useStandInBrowser();
+      setenv("PARLEVO_LOGIN_AGENT", "browser", 1);
+    });
   }
-  static void TearDownTestSuite() {
-    delete plugin;
-    delete log;
-    delete emulator;
-  }
-  void SetUp() override { emulator->reset(); }
   void TearDown() override {
-    for (int i = 0; i < 5; ++i) plugin->pump();
-    EXPECT_EQ(plugin->delivered(), RecordedMessages{});
-    plugin->delivered().clear();
-    EXPECT_EQ(log->take(), expectedLines);
+    PluginFlowSuite::TearDown();
     // No window of the plug-in's own was ever made.
     X11Client x;
     EXPECT_TRUE(x.windowsTitled("Facebook").empty());
     EXPECT_TRUE(x.windowsTitled("Twitter").empty());
   }
   static RecordedMessages pumpForMessage() { return plugin->pumpForMessages(1, 30s); }
-
-  static EmulatorProcess* emulator;
-  static LogCapture* log;
-  static PluginHost* plugin;
-  std::vector<std::string> expectedLines;
 };
-
-EmulatorProcess* BrowserFlows::emulator = nullptr;
-LogCapture* BrowserFlows::log = nullptr;
-PluginHost* BrowserFlows::plugin = nullptr;
 
 TEST_F(BrowserFlows, TheUserLogsInInTheBrowserAndTheTokenArrives) {
   emulator->setScenario({{"auto_submit", true}});

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "emulator_process.h"
+#include "plugin_flow_suite.h"
 #include "plugin_host_harness.h"
 #include "self_process.h"
 #include "x11_client.h"
@@ -50,43 +51,17 @@ RecordedMessage facebook(const std::string& method, const std::string& param) {
   return {"FacebookMac", method, param, {}};
 }
 
-class LoginFlowTest : public ::testing::Test {
+class LoginFlowTest : public PluginFlowSuite {
  protected:
-  static void SetUpTestSuite() {
-    emulator = new EmulatorProcess();
-    emulator->exportHostSettings();
-    log = new LogCapture();
-    plugin = new PluginHost(PARLEVO_PLUGIN);
-    plugin->delivered().clear();
-    plugin->facebookInit("4242");
-  }
-  static void TearDownTestSuite() {
-    delete plugin;  // the plug-in stays loaded; only the binding goes
-    delete log;
-    delete emulator;
-  }
+  static void SetUpTestSuite() { startSuite(); }
   void SetUp() override {
-    emulator->reset();
+    PluginFlowSuite::SetUp();
     requestsBefore = authorizeRequests();
-  }
-  void TearDown() override {
-    for (int i = 0; i < 5; ++i) plugin->pump();
-    EXPECT_EQ(plugin->delivered(), RecordedMessages{});
-    plugin->delivered().clear();
-    EXPECT_EQ(log->take(), expectedLines);
   }
   size_t authorizeRequests() { return emulator->requests("/oauth/authorize").size(); }
 
-  static EmulatorProcess* emulator;
-  static LogCapture* log;
-  static PluginHost* plugin;
   size_t requestsBefore = 0;
-  std::vector<std::string> expectedLines;
 };
-
-EmulatorProcess* LoginFlowTest::emulator = nullptr;
-LogCapture* LoginFlowTest::log = nullptr;
-PluginHost* LoginFlowTest::plugin = nullptr;
 
 TEST_F(LoginFlowTest, UserLogsInInTheShownWindowAndTheTokenArrives) {
   emulator->setScenario({{"auto_submit", true}});

@@ -22,8 +22,8 @@
 
 #include "emulator_process.h"
 #include "fake_platform.h"
-#include "platform/linux/default_context.h"
 #include "free_loopback_port.h"
+#include "platform/linux/default_context.h"
 #include "platform/linux/extra_trust.h"
 #include "platform/linux/webkit_windows.h"
 #include "x11_client.h"

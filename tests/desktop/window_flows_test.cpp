@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "emulator_process.h"
+#include "plugin_flow_suite.h"
 #include "plugin_host_harness.h"
 #include "x11_client.h"
 
@@ -24,31 +25,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class WindowFlows : public ::testing::Test {
+class WindowFlows : public PluginFlowSuite {
  protected:
   static void SetUpTestSuite() {
-    emulator = new EmulatorProcess();
-    emulator->exportHostSettings();
-    // Twitter's API host apart from its web host, where the callback page lives.
-    setenv("PARLEVO_TWITTER_API_HOST", emulator->host("127.0.0.2").c_str(), 1);
-    log = new LogCapture();
-    plugin = new PluginHost(PARLEVO_PLUGIN);
+    startSuite([] {
+      // Twitter's API host apart from its web host, where the callback page lives.
+      setenv("PARLEVO_TWITTER_API_HOST", emulator->host("127.0.0.2").c_str(), 1);
+    });
     x = new X11Client();
-    plugin->delivered().clear();
-    plugin->facebookInit("4242");
   }
   static void TearDownTestSuite() {
     delete x;
-    delete plugin;
-    delete log;
-    delete emulator;
+    PluginFlowSuite::TearDownTestSuite();
   }
-  void SetUp() override { emulator->reset(); }
   void TearDown() override {
-    for (int i = 0; i < 5; ++i) plugin->pump();
-    EXPECT_EQ(plugin->delivered(), RecordedMessages{});
-    plugin->delivered().clear();
-    EXPECT_EQ(log->take(), expectedLines);
+    PluginFlowSuite::TearDown();
     // Every flow here has reported, so its window is gone.
     plugin->pumpFor(100ms);
     EXPECT_TRUE(x->windowsTitled("Facebook").empty());
@@ -77,18 +68,9 @@ class WindowFlows : public ::testing::Test {
     return "https://" + emulator->host(address);
   }
 
-  static EmulatorProcess* emulator;
-  static LogCapture* log;
-  static PluginHost* plugin;
-  static X11Client* x;
+  static inline X11Client* x = nullptr;
   std::set<unsigned long> closedWindows;
-  std::vector<std::string> expectedLines;
 };
-
-EmulatorProcess* WindowFlows::emulator = nullptr;
-LogCapture* WindowFlows::log = nullptr;
-PluginHost* WindowFlows::plugin = nullptr;
-X11Client* WindowFlows::x = nullptr;
 
 // On the web host, off the API host.
 constexpr const char* kCallback = "https://127.0.0.1:{port}/twitter/callback";
