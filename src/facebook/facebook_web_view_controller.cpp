@@ -1,9 +1,9 @@
 #include "facebook/facebook_web_view_controller.h"
 
-#include "facebook/address_match.h"
 #include "facebook/facebook.h"
 #include "facebook/facebook_endpoints.h"
 #include "facebook/float_value.h"
+#include "support/address_match.h"
 #include "support/log_line.h"
 
 namespace parlevo {
@@ -20,12 +20,6 @@ std::string asciiLower(std::string_view text) {
 
 }  // namespace
 
-void FacebookWebViewController::showUI() {
-  if (!window_) return;
-  shownThisLogin_ = true;
-  window_->show();
-}
-
 void FacebookWebViewController::startLogin(std::weak_ptr<Facebook> reportTo,
                                            std::optional<std::string> permissionText,
                                            const std::string& url) {
@@ -33,18 +27,25 @@ void FacebookWebViewController::startLogin(std::weak_ptr<Facebook> reportTo,
   permissions = std::move(permissionText);
   shownThisLogin_ = window_ && window_->isVisible();
   failureReported_ = false;
-  if (window_) window_->load(url);
+  if (!window_) return;
+  // The window applies the rule itself, so that it shows without waiting for us.
+  window_->setShowRule({ShowAddresses::at(endpoints::facebookUiServer()),
+                        ShowAddresses::allBut(endpoints::facebookLoginSuccess())});
+  window_->load(url);
 }
 
 void FacebookWebViewController::onPageCommitted(BrowserWindow& window) {
-  // Sub-frames too: the main frame's address is what counts.
-  if (addressMatches(window.url().value_or(""), endpoints::facebookUiServer())) showUI();
+  // Sub-frames too: the main frame's address is what counts. The show rule has shown
+  // the window at this one.
+  if (addressMatches(window.url().value_or(""), endpoints::facebookUiServer())) {
+    shownThisLogin_ = true;
+  }
 }
 
 void FacebookWebViewController::onPageFinished(BrowserWindow& window) {
   const std::string url = window.url().value_or("");
   if (!addressMatches(url, endpoints::facebookLoginSuccess())) {
-    showUI();
+    shownThisLogin_ = true;  // by the show rule
     return;
   }
   LoginAnswer answer = loginAnswer(url);

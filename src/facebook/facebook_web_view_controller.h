@@ -10,7 +10,8 @@ namespace parlevo {
 
 class Facebook;
 
-// Controls the Facebook login window: keeps it hidden until a page needs the user, cuts
+// Controls the Facebook login window: keeps it hidden until a page needs the user (the
+// ui-server page at its commit, any finished page but the login-success one), cuts
 // the token out of the login-success address and reports to its parent. Main thread only.
 class FacebookWebViewController final : public WebWindowController {
  public:
@@ -20,9 +21,6 @@ class FacebookWebViewController final : public WebWindowController {
   void onPageFinished(BrowserWindow& window) override;
   void onPageFailed(BrowserWindow& window, const std::string& description) override;
   void onClose(BrowserWindow& window) override;
-
-  // Brings the window to the front as the key window; harmless when already shown.
-  void showUI();
 
   // Starts a login: the parent and permission text to report with, then the address
   // to load. The window stays hidden until a page needs the user.

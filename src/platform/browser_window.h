@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace parlevo {
 
@@ -15,6 +16,27 @@ struct Rect {
 };
 
 class BrowserWindow;
+
+// The addresses one kind of page report shows a window at. An address is at `target`
+// when it leads to that page as addressMatches (support/address_match.h) says.
+struct ShowAddresses {
+  enum class Kind { none, all, at, allBut };
+  Kind kind = Kind::none;
+  std::string target;  // for `at` and `allBut`
+
+  static ShowAddresses all() { return {Kind::all, {}}; }
+  static ShowAddresses at(std::string target) { return {Kind::at, std::move(target)}; }
+  static ShowAddresses allBut(std::string target) { return {Kind::allBut, std::move(target)}; }
+};
+
+// Which page reports show a window by themselves, tested against the main frame's
+// address at each report. The window decides where the web view reports and shows
+// before the report reaches its owner, so a window shows however busy its owner's
+// thread is. Plain data: any thread.
+struct ShowRule {
+  ShowAddresses commits;
+  ShowAddresses finishes;
+};
 
 // The owner a window resource is loaded with: it receives the outlets and the web
 // view's page callbacks. Main thread. Windows hold their owner weakly, so a callback
@@ -50,6 +72,9 @@ class BrowserWindow {
   virtual void setFrame(const Rect& frame, bool display, bool animate) = 0;
   // Brings the window to the front with the focus; harmless when already shown.
   virtual void show() = 0;
+  // The page reports that show the window from now on, each before it reaches the
+  // owner, as show() would; none until set.
+  virtual void setShowRule(const ShowRule& rule) = 0;
   // Hides without closing: no close callback follows.
   virtual void hide() = 0;
   virtual bool isVisible() const = 0;

@@ -29,13 +29,14 @@ void FlowWindowController::open(double width, double height, bool animate, const
   frame.width = width;
   frame.height = height;
   load.window->setFrame(frame, true, animate);
+  // The window applies the rule itself, so that it shows without waiting for us.
+  load.window->setShowRule({ShowAddresses::all(), {}});
   load.window->load(url);
 }
 
 void FlowWindowController::onPageCommitted(BrowserWindow&) {
   if (reported_) return;
-  shown_ = true;
-  window_->show();
+  shown_ = true;  // by the show rule
 }
 
 void FlowWindowController::onPageFailed(BrowserWindow&, const std::string& description) {
@@ -51,6 +52,7 @@ void FlowWindowController::onClose(BrowserWindow&) {
 void FlowWindowController::report(const char* method, std::string param) {
   reported_ = true;
   queueHostMessage(reports_.receiver, method, std::move(param));
+  window_->setShowRule({});
   window_->hide();
   OpenWindows::shared().release(this);
 }

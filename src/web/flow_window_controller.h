@@ -8,7 +8,8 @@
 namespace parlevo {
 
 // The part the dialog, Twitter login and tweet intent windows share: shown at each
-// commit, it reports once to its receiver, then hides and lets the window go. A page
+// commit (by the window's show rule), it reports once to its receiver, then hides and
+// lets the window go. A page
 // that fails before the window was shown reports the failure; the user's close reports
 // the cancel. Which finished page ends the flow is the subclass's. Main thread only.
 class FlowWindowController : public WebWindowController {

@@ -1,7 +1,7 @@
 // The windows' thread through the built plug-in: each kind of flow in the mode this
 // process gets (the UI thread by default; the main thread when run with
 // --host-runs-gtk, a host that starts GTK before it loads the plug-in), a window that
-// loads while the host does not pump, the order of messages across the hop
+// loads and shows while the host does not pump, the order of messages across the hop
 // to the main thread, and quitting with a window open or a load in flight.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
@@ -99,22 +99,26 @@ TEST_F(UiThreadTest, MessagesKeepTheirOrderAcrossTheHop) {
   EXPECT_EQ(messages[1].method, "dialogFailed");
 }
 
-// The page loads while the host does not pump; showing it waits for the controller's
-// decision on the main thread, at the next pump.
-TEST_F(UiThreadTest, WindowLoadsWhileTheHostDoesNotPump) {
+// The host stops pumping for 4 s: the page loads and its window shows meanwhile, and
+// the outcome arrives at the next pump.
+TEST_F(UiThreadTest, WindowLoadsAndShowsWhileTheHostDoesNotPump) {
   if (hostRunsGtk) GTEST_SKIP() << "the host's own thread runs the windows";
   emulator->setScenario({{"auto_submit", true}});
   std::string redirect = https("/dialog/return");
   plugin->facebookShowDialog("feed", redirect.c_str(), R"({"access_token":"T"})");
-  auto deadline = std::chrono::steady_clock::now() + 10s;
-  while (emulator->requests("/dialog/feed").empty() &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
+  // At least the 4 s, and on until the flow has ended (bounded, for a hang).
+  auto start = std::chrono::steady_clock::now();
+  auto waited = [start] { return std::chrono::steady_clock::now() - start; };
+  while (waited() < 4s || (emulator->requests("/dialog/return").empty() && waited() < 20s)) {
+    std::this_thread::sleep_for(50ms);
   }
-  EXPECT_EQ(emulator->requests("/dialog/feed").size(), 1u);
-  EXPECT_EQ(plugin->pumpForMessages(),
-            RecordedMessages{
-                message("FacebookMac", "dialogFinishedWithUrl", redirect + "?post_id=123_456")});
+  EXPECT_EQ(emulator->requests("/dialog/return").size(), 1u);
+  EXPECT_TRUE(mapped("Facebook"));
+  EXPECT_EQ(plugin->delivered(), RecordedMessages{});
+  plugin->pump();
+  EXPECT_EQ(plugin->delivered(), RecordedMessages{message("FacebookMac", "dialogFinishedWithUrl",
+                                                          redirect + "?post_id=123_456")});
+  plugin->delivered().clear();
 }
 
 // Run as a child: opens a window, then quits the way `how` says once it is shown

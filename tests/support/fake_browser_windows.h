@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/browser_window.h"
+#include "support/show_rule.h"
 
 namespace parlevo::testing {
 
@@ -26,6 +27,7 @@ class FakeBrowserWindow final : public BrowserWindow {
     visible = true;
     ++shows;
   }
+  void setShowRule(const ShowRule& rule) override { showRule = rule; }
   void hide() override {
     visible = false;
     ++hides;
@@ -34,12 +36,15 @@ class FakeBrowserWindow final : public BrowserWindow {
   std::optional<std::string> url() const override { return address; }
   void load(const std::string& u) override { loads.push_back(u); }
 
-  // The web view reached an address: commit then finish, as WebKit reports a load.
+  // The web view reached an address: commit then finish, as WebKit reports a load,
+  // each shown by the show rule first as the real window does.
   void commit(const std::string& reached) {
     address = reached;
+    if (showsAt(showRule.commits, reached)) show();
     if (auto o = owner.lock()) o->onPageCommitted(*this);
   }
   void finish() {
+    if (showsAt(showRule.finishes, address.value_or(""))) show();
     if (auto o = owner.lock()) o->onPageFinished(*this);
   }
   void reach(const std::string& reached) {
@@ -60,6 +65,7 @@ class FakeBrowserWindow final : public BrowserWindow {
   std::weak_ptr<BrowserWindowDelegate> delegate;
   std::string title;
   bool floating = false;
+  ShowRule showRule;
   Rect currentFrame{100, 200, 480, 360};
   bool frameDisplay = false;
   bool frameAnimate = false;

@@ -41,9 +41,14 @@ class UiThreadWindow::Remote final : public BrowserWindowOwner,
       real_->load(url);
       return;
     }
-    toMain([load, failure = failure_](UiThreadWindow& window) {
-      window.pageReported(Page::failed, load, std::nullopt, failure);
+    toMain([load, seen = seen(), failure = failure_](UiThreadWindow& window) {
+      window.pageReported(Page::failed, load, seen, std::nullopt, failure);
     });
+  }
+  // The main thread's show() or hide() numbered `calls`.
+  void setVisible(unsigned calls, bool visible) {
+    visibilityCalls_ = calls;
+    apply([visible](BrowserWindow& w) { visible ? w.show() : w.hide(); });
   }
   void setFrame(unsigned frames, Rect frame, bool keepOrigin, bool display, bool animate) {
     if (!real_) return;
@@ -63,9 +68,13 @@ class UiThreadWindow::Remote final : public BrowserWindowOwner,
       if (auto alive = window.lock()) call(*alive);
     });
   }
+  // Whether the window is shown now, its show rule included.
+  Visibility seen() const { return {visibilityCalls_, real_ && real_->isVisible()}; }
   void report(Page page, BrowserWindow& window, std::string description) {
-    toMain([page, load = load_, url = window.url(), description = std::move(description)](
-               UiThreadWindow& proxy) { proxy.pageReported(page, load, url, description); });
+    toMain([page, load = load_, seen = seen(), url = window.url(),
+            description = std::move(description)](UiThreadWindow& proxy) {
+      proxy.pageReported(page, load, seen, url, description);
+    });
   }
   void reportFrame(unsigned frames) {
     toMain([frames, frame = real_->frame()](UiThreadWindow& window) {
@@ -77,6 +86,7 @@ class UiThreadWindow::Remote final : public BrowserWindowOwner,
   std::shared_ptr<BrowserWindow> real_;
   std::string failure_;
   unsigned load_ = 0;
+  unsigned visibilityCalls_ = 0;
 };
 
 UiThreadWindow::UiThreadWindow(DefaultContext& context, std::weak_ptr<BrowserWindowOwner> owner)
@@ -128,12 +138,16 @@ void UiThreadWindow::setFrame(const Rect& frame, bool display, bool animate) {
 
 void UiThreadWindow::show() {
   visible_ = true;
-  onUiThread([](Remote& r) { r.apply([](BrowserWindow& w) { w.show(); }); });
+  onUiThread([calls = ++visibilityCalls_](Remote& r) { r.setVisible(calls, true); });
+}
+
+void UiThreadWindow::setShowRule(const ShowRule& rule) {
+  onUiThread([rule](Remote& r) { r.apply([&](BrowserWindow& w) { w.setShowRule(rule); }); });
 }
 
 void UiThreadWindow::hide() {
   visible_ = false;
-  onUiThread([](Remote& r) { r.apply([](BrowserWindow& w) { w.hide(); }); });
+  onUiThread([calls = ++visibilityCalls_](Remote& r) { r.setVisible(calls, false); });
 }
 
 bool UiThreadWindow::isVisible() const {
@@ -150,8 +164,10 @@ void UiThreadWindow::load(const std::string& url) {
   onUiThread([load = ++loads_, url](Remote& r) { r.load(load, url); });
 }
 
-void UiThreadWindow::pageReported(Page page, unsigned load, std::optional<std::string> url,
-                                  const std::string& description) {
+void UiThreadWindow::pageReported(Page page, unsigned load, Visibility seen,
+                                  std::optional<std::string> url, const std::string& description) {
+  // The show rule may have shown the window; a show() or hide() asked since wins.
+  if (seen.calls == visibilityCalls_) visible_ = seen.visible;
   if (load != loads_) return;
   if (url) url_ = std::move(url);
   auto owner = owner_.lock();

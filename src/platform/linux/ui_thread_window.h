@@ -15,9 +15,11 @@ class DefaultContext;
 // Each call is posted to the UI thread in order. The page reports come back as
 // platform callbacks of the main queue, with the address the window had then, and
 // reach the owner and the delegate through weak references, as a GTK window's own
-// do. The getters answer from what was last asked for or reported. Reports of a load
-// that a later load() replaced are dropped: on the main thread that load would have
-// cut them off. Letting go of it destroys the GTK window on the UI thread.
+// do. The show rule is applied on the UI thread, so a window shows while the main
+// thread is busy elsewhere. The getters answer from what was last asked for or
+// reported. Reports of a load that a later load() replaced are dropped: on the main
+// thread that load would have cut them off. Letting go of it destroys the GTK window
+// on the UI thread.
 class UiThreadWindow final : public BrowserWindow {
  public:
   // Makes the module's window on the UI thread with `open`, called there with the
@@ -41,6 +43,7 @@ class UiThreadWindow final : public BrowserWindow {
   // origin the window gets.
   void setFrame(const Rect& frame, bool display, bool animate) override;
   void show() override;
+  void setShowRule(const ShowRule& rule) override;
   void hide() override;
   bool isVisible() const override;
   std::optional<std::string> url() const override;
@@ -49,8 +52,14 @@ class UiThreadWindow final : public BrowserWindow {
  private:
   class Remote;
   enum class Page { committed, finished, failed };
+  // Whether the window was shown when the UI thread had applied `calls` show() and
+  // hide() calls.
+  struct Visibility {
+    unsigned calls = 0;
+    bool visible = false;
+  };
   void onUiThread(std::function<void(Remote&)> call);
-  void pageReported(Page page, unsigned load, std::optional<std::string> url,
+  void pageReported(Page page, unsigned load, Visibility seen, std::optional<std::string> url,
                     const std::string& description);
   void frameReported(unsigned frames, const Rect& frame);
   void closed();
@@ -63,6 +72,7 @@ class UiThreadWindow final : public BrowserWindow {
   bool frameKnown_ = false;
   unsigned frames_ = 0;  // setFrame calls so far
   bool visible_ = false;
+  unsigned visibilityCalls_ = 0;  // show and hide calls so far
   std::optional<std::string> url_;
   unsigned loads_ = 0;  // load calls so far
 };

@@ -3,11 +3,11 @@
 #include <cmath>
 #include <string>
 
-#include "facebook/address_match.h"
 #include "facebook/facebook_web_view_controller.h"
 #include "facebook/float_value.h"
 #include "facebook/like_match.h"
 #include "facebook/permission_text.h"
+#include "support/address_match.h"
 #include "support/case_folding.h"
 
 namespace parlevo {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/linux/extra_trust.h"
+#include "support/show_rule.h"
 
 namespace parlevo {
 
@@ -111,6 +112,14 @@ void GtkBrowserWindow::show() {
   gtk_window_present(window_);
 }
 
+void GtkBrowserWindow::setShowRule(const ShowRule& rule) {
+  showRule_ = rule;
+}
+
+void GtkBrowserWindow::showFor(const ShowAddresses& addresses) {
+  if (showsAt(addresses, url().value_or(""))) show();
+}
+
 void GtkBrowserWindow::hide() {
   gtk_widget_hide(GTK_WIDGET(window_));
 }
@@ -188,12 +197,14 @@ void GtkBrowserWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
         }
         return;
       }
+      self->showFor(self->showRule_.commits);
       if (auto owner = self->owner_.lock()) owner->onPageCommitted(*self);
       return;
     }
     case WEBKIT_LOAD_FINISHED:
       if (!self->retryURL_.empty() || !self->cancelledURL_.empty()) self->settleLater();
       if (std::exchange(self->suppressFinish_, false)) return;
+      self->showFor(self->showRule_.finishes);
       if (auto owner = self->owner_.lock()) owner->onPageFinished(*self);
       return;
     case WEBKIT_LOAD_REDIRECTED:

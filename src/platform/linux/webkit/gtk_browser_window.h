@@ -33,6 +33,7 @@ class GtkBrowserWindow final : public BrowserWindow {
   Rect frame() const override;
   void setFrame(const Rect& frame, bool display, bool animate) override;
   void show() override;
+  void setShowRule(const ShowRule& rule) override;
   void hide() override;
   bool isVisible() const override;
   std::optional<std::string> url() const override;
@@ -54,6 +55,8 @@ class GtkBrowserWindow final : public BrowserWindow {
   void settleLater();
   static gboolean onSettle(gpointer self);
   void settle();
+  // Shows the window when the main frame's address is one of `addresses`.
+  void showFor(const ShowAddresses& addresses);
   // The lower edge of the primary monitor in GTK's top-down coordinates.
   double screenBottom() const;
 
@@ -83,6 +86,7 @@ class GtkBrowserWindow final : public BrowserWindow {
   // block) with a blank page and no failure.
   std::string requestedURL_;
   guint settleSource_ = 0;
+  ShowRule showRule_;
 };
 
 }  // namespace parlevo

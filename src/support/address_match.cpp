@@ -1,4 +1,4 @@
-#include "facebook/address_match.h"
+#include "support/address_match.h"
 
 namespace parlevo {
 
