@@ -83,6 +83,16 @@ TEST_F(UiThreadTest, EachKindOfFlowReachesItsOutcome) {
   plugin->twitterShowWebIntent("hi", nullptr);
   EXPECT_EQ(plugin->pumpForMessages(),
             RecordedMessages{message("TwitterMac", "webIntentFinished", "")});
+  // The callback off the Twitter API host (127.0.0.1 here, as every host): the login
+  // takes any page on that host for the authorize page and stays silent there.
+  emulator->setScenario(
+      {{"auto_submit", true}, {"twitter_callback", "https://127.0.0.2:{port}/twitter/callback"}});
+  plugin->twitterLogin("REQ1");
+  EXPECT_EQ(plugin->pumpForMessages(),
+            RecordedMessages{
+                message("TwitterMac", "loginFinished",
+                        "https://" + emulator->host("127.0.0.2") +
+                            "/twitter/callback?oauth_token=REQ1&oauth_verifier=EMUVERIFIER")});
 }
 
 // A window's outcome that reached the main thread before a call is delivered after
