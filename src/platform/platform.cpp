@@ -20,6 +20,8 @@ void installPlatform(Platform* platform) {
   ++generation;
 }
 
-unsigned platformGeneration() { return generation; }
+unsigned platformGeneration() {
+  return generation;
+}
 
 }  // namespace parlevo

@@ -12,9 +12,15 @@ namespace {
 
 void appendEscaped(std::string& out, unsigned char byte) {
   switch (byte) {
-    case '\n': out += "\\n"; return;
-    case '\r': out += "\\r"; return;
-    case '\t': out += "\\t"; return;
+    case '\n':
+      out += "\\n";
+      return;
+    case '\r':
+      out += "\\r";
+      return;
+    case '\t':
+      out += "\\t";
+      return;
     default: {
       char hex[5];
       std::snprintf(hex, sizeof hex, "\\x%02X", byte);
@@ -73,7 +79,9 @@ std::string fillLogLine(std::string_view fixed, std::initializer_list<std::strin
   return out;
 }
 
-void logLine(std::string_view fixed) { platform().log->write(fixed); }
+void logLine(std::string_view fixed) {
+  platform().log->write(fixed);
+}
 
 void logLine(std::string_view fixed, std::initializer_list<std::string> values) {
   platform().log->write(fillLogLine(fixed, values));

@@ -1,12 +1,12 @@
 #include "platform/linux/glib_main_queue.h"
 
-#include "platform/linux/default_context.h"
-
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
 #include <vector>
+
+#include "platform/linux/default_context.h"
 
 namespace parlevo {
 namespace {
