@@ -4,8 +4,8 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
+#include <sstream>
 #include <string>
 
 #include "webkit_samples.h"
@@ -13,12 +13,12 @@
 namespace parlevo::bench {
 
 namespace {
-constexpr const char* kPrefix = "sample ";
+constexpr const char* kPrefix = "figure";
 }
 
-double runChildSample(const std::string& name) {
+std::optional<Figures> runChildSample(const std::string& name) {
   int out[2];
-  if (pipe(out) != 0) return -1;
+  if (pipe(out) != 0) return std::nullopt;
   pid_t child = fork();
   if (child == 0) {
     dup2(out[1], STDOUT_FILENO);
@@ -37,9 +37,16 @@ double runChildSample(const std::string& name) {
   close(out[0]);
   int status = 0;
   waitpid(child, &status, 0);
-  size_t at = text.rfind(kPrefix);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos) return -1;
-  return std::strtod(text.c_str() + at + std::char_traits<char>::length(kPrefix), nullptr);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  // The plug-in's log lines go to standard error, so only ours are here.
+  Figures figures;
+  std::istringstream lines(text);
+  for (std::string word, key; lines >> word;) {
+    double value = 0;
+    if (word == kPrefix && lines >> key >> value) figures[key] = value;
+  }
+  if (!figures.contains("time")) return std::nullopt;
+  return figures;
 }
 
 int reportSample(const std::string& name) {
@@ -49,9 +56,10 @@ int reportSample(const std::string& name) {
     return 2;
   }
   try {
-    double milliseconds = sample();
-    if (milliseconds < 0) return 1;
-    std::printf("%s%.3f\n", kPrefix, milliseconds);
+    Figures figures = sample();
+    if (figures.empty()) return 1;
+    for (const auto& [key, value] : figures)
+      std::printf("%s %s %.3f\n", kPrefix, key.c_str(), value);
     return 0;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());

@@ -3,7 +3,9 @@
 // pumping) after the first dialog and after the twentieth, and how many web processes
 // there are then. Each dialog is closed as a window manager closes it, with
 // WM_DELETE_WINDOW, once it is on screen. Runs in a private session against the
-// emulator that bench/run-windows starts.
+// emulator that bench/run-windows starts. With --host-runs-gtk the host starts GTK
+// before it loads the plug-in: the plug-in's main-thread mode, without prewarm.
+#include <gtk/gtk.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,8 +84,10 @@ void print(const char* label, const Reading& r) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
   try {
+    bool hostRunsGtk = argc == 2 && std::string(argv[1]) == "--host-runs-gtk";
+    if (hostRunsGtk && !gtk_init_check(nullptr, nullptr)) throw std::runtime_error("no display");
     PluginHost host{PARLEVO_PLUGIN};
     parlevo::testing::X11Client x;
     host.facebookInit("4242");
@@ -100,7 +104,8 @@ int main() {
 
     double ratio = static_cast<double>(last.pss) / static_cast<double>(first.pss);
     bool processesFlat = last.webProcesses <= first.webProcesses;
-    std::printf("dialogs opened and closed by the user, PSS after 2 s of pumping\n");
+    std::printf("dialogs opened and closed by the user, PSS after 2 s of pumping, %s mode\n",
+                hostRunsGtk ? "main-thread (the host started GTK)" : "UI-thread");
     std::printf("  %-18s %13s %13s %14s %10s\n", "", "PSS, all", "of it host", "web processes",
                 "processes");
     print("after 1 dialog", first);

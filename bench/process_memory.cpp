@@ -66,12 +66,16 @@ uint64_t proportionalSetSize(pid_t pid) {
 int webProcessCount(const std::vector<pid_t>& processes) {
   int count = 0;
   for (pid_t pid : processes) {
-    std::string name;
-    pid_t parent = 0;
     // The kernel keeps 15 bytes of "WebKitWebProcess".
-    if (readStat(pid, name, parent) && name.rfind("WebKitWebProces", 0) == 0) ++count;
+    if (processName(pid).rfind("WebKitWebProces", 0) == 0) ++count;
   }
   return count;
+}
+
+std::string processName(pid_t pid) {
+  std::string name;
+  pid_t parent = 0;
+  return readStat(pid, name, parent) ? name : std::string();
 }
 
 uint64_t residentSize() {

@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace parlevo::bench {
@@ -15,6 +16,8 @@ std::vector<pid_t> processTree(pid_t root);
 uint64_t proportionalSetSize(pid_t pid);
 // How many of the processes are WebKit web processes.
 int webProcessCount(const std::vector<pid_t>& processes);
+// The command name the kernel keeps (15 bytes at most); empty for a process that is gone.
+std::string processName(pid_t pid);
 
 // This process's resident set (VmRSS) and its peak (VmHWM).
 uint64_t residentSize();

@@ -3,30 +3,53 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace parlevo::bench {
 
 namespace {
 
-constexpr double kFirstWindowRatio = 1.1;
+constexpr double kCall = 2;               // ms, every exported call
+constexpr double kFirstInit = 50;         // ms
+constexpr double kPump = 4;               // ms, stretch 1 ms
+constexpr double kFirstLoginRatio = 0.5;  // stretch 0.25
 constexpr double kSecondLoginMargin = 5;  // ms
-constexpr double kFrame = 16;             // ms
 
 const char* verdict(bool met) {
   return met ? "met" : "MISSED";
 }
 
+// The exports other than the three that open the first window.
+constexpr const char* kOtherCalls[] = {
+    "_parlevoPump",
+    "UnitySendMessage",
+    "_facebookGetAccessToken",
+    "_sharingFetchAccountsWithAccountType",
+    "_sharingPerformRequestWithAccount",
+    "_sharingSharingArrayFromItems",
+    "_sharingCanShareItems",
+    "_sharingShareItems",
+    "_twitterShowWebIntent",
+    "_twitterPostImage",
+};
+
 }  // namespace
 
-WebKitGoals::WebKitGoals()
-    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+WebKitGoals::WebKitGoals(bool hostRunsGtk)
+    : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular),
+      hostRunsGtk_(hostRunsGtk) {}
 
 void WebKitGoals::ReportRuns(const std::vector<Run>& reports) {
   ConsoleReporter::ReportRuns(reports);
   for (const auto& run : reports) {
     if (run.error_occurred || run.run_type != Run::RT_Aggregate) continue;
+    const std::string name = run.run_name.function_name;
     double ms = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-    figures_[run.run_name.function_name + ":" + run.aggregate_name] = ms;
+    figures_[name + ":" + run.aggregate_name] = ms;
+    for (const auto& [key, counter] : run.counters) {
+      figures_[name + "/" + key + ":" + run.aggregate_name] = counter.value;
+    }
+    runs_ = static_cast<int>(run.repetitions);
   }
 }
 
@@ -38,43 +61,114 @@ double WebKitGoals::figure(const std::string& name, const std::string& aggregate
 void WebKitGoals::Finalize() {
   ConsoleReporter::Finalize();
   std::FILE* out = stdout;
-  std::fprintf(out, "\n%-44s %10s %12s   %s\n", "web window (ms)", "parlevo", "WebKit floor",
-               "goal");
-  auto row = [&](const char* label, double ours, double floor, const std::string& goal) {
-    if (ours < 0) return;
-    std::fprintf(out, "%-44s %10.1f ", label, ours);
-    if (floor >= 0) {
-      std::fprintf(out, "%12.1f", floor);
-    } else {
-      std::fprintf(out, "%12s", "-");
-    }
-    std::fprintf(out, "   %s\n", goal.c_str());
+  double load[3] = {0, 0, 0};
+  getloadavg(load, 3);
+  std::fprintf(out,
+               "\nissue 11, %s mode: median of %d fresh processes (10 for the 4 s gap and "
+               "prewarm), worst run in brackets; load %.1f %.1f %.1f\n",
+               hostRunsGtk_ ? "main-thread (the host started GTK)" : "UI-thread", runs_, load[0],
+               load[1], load[2]);
+  if (hostRunsGtk_) {
+    std::fprintf(out,
+                 "the goals are the UI thread's; here issue 11 asks for its \"today\" figures "
+                 "or better: first login call 150-200 ms, longest pump 11-17 ms, first "
+                 "login 1.38x (no frames before it), second login +11 ms\n");
+  }
+  std::fprintf(out, "%-52s %18s %10s   %s\n", "figure (ms)", "parlevo", "bare", "goal");
+  auto row = [&](const std::string& label, const std::string& name, double bare,
+                 const std::string& goal) {
+    double median = figure(name);
+    if (median < 0) return;
+    char ours[40];
+    std::snprintf(ours, sizeof ours, "%.2f (%.2f)", median, figure(name, "max"));
+    char floor[16] = "-";
+    if (bare >= 0) std::snprintf(floor, sizeof floor, "%.1f", bare);
+    std::fprintf(out, "%-52s %18s %10s   %s\n", label.c_str(), ours, floor, goal.c_str());
   };
-  char goal[96];
+  auto under = [&](const std::string& name, double limit) {
+    char text[64];
+    std::snprintf(text, sizeof text, "< %.0f ms: %s", limit, verdict(figure(name) < limit));
+    return std::string(text);
+  };
 
-  double first = figure("first_window/parlevo", "median");
-  double firstFloor = figure("first_window/webkit", "median");
-  std::snprintf(goal, sizeof goal, "<= %.2fx floor: %.3fx %s", kFirstWindowRatio,
-                first / firstFloor, verdict(first <= kFirstWindowRatio * firstFloor));
-  row("first window, straight redirect (median)", first, firstFloor, firstFloor > 0 ? goal : "");
+  const std::string loginFirst = "fresh_calls/login_first/";
+  std::fprintf(out, "every exported call, fresh process:\n");
+  row("  _facebookLogin, first window of the process", loginFirst + "_facebookLogin", -1,
+      under(loginFirst + "_facebookLogin", kCall));
+  row("  _facebookShowDialog, first window", "fresh_calls/dialog_first/_facebookShowDialog", -1,
+      under("fresh_calls/dialog_first/_facebookShowDialog", kCall));
+  row("  _twitterLogin, first window", "fresh_calls/twitter_first/_twitterLogin", -1,
+      under("fresh_calls/twitter_first/_twitterLogin", kCall));
+  row("  _facebookLogin, after a dialog and a Twitter login",
+      "fresh_calls/dialog_first/_facebookLogin", -1,
+      under("fresh_calls/dialog_first/_facebookLogin", kCall));
+  row("  _facebookShowDialog, after a login", loginFirst + "_facebookShowDialog", -1,
+      under(loginFirst + "_facebookShowDialog", kCall));
+  row("  _twitterLogin, after a login and a dialog", loginFirst + "_twitterLogin", -1,
+      under(loginFirst + "_twitterLogin", kCall));
+  for (const char* call : kOtherCalls) {
+    row(std::string("  ") + call, loginFirst + call, -1, under(loginFirst + call, kCall));
+  }
 
-  double second = figure("second_login/parlevo", "median");
-  double secondFloor = figure("second_login/webkit", "median");
-  std::snprintf(goal, sizeof goal, "<= floor + %.0f ms: %+.1f ms %s", kSecondLoginMargin,
-                second - secondFloor, verdict(second <= secondFloor + kSecondLoginMargin));
-  row("second login, same window (median)", second, secondFloor, secondFloor > 0 ? goal : "");
+  row("_facebookInit, first call of a process", loginFirst + "_facebookInit", -1,
+      under(loginFirst + "_facebookInit", kFirstInit));
+  row("_facebookInit, median of 50 later calls", loginFirst + "_facebookInit_later", -1,
+      under(loginFirst + "_facebookInit_later", kCall));
 
-  double pumpMedian = figure("longest_pump/parlevo", "median");
-  double pumpMax = figure("longest_pump/parlevo", "max");
-  std::snprintf(goal, sizeof goal, "< %.0f ms: %s", kFrame, verdict(pumpMedian < kFrame));
-  row("longest _parlevoPump at 60 Hz (median)", pumpMedian, -1, goal);
-  std::snprintf(goal, sizeof goal, "< %.0f ms: %s", kFrame, verdict(pumpMax < kFrame));
-  row("longest _parlevoPump at 60 Hz (worst run)", pumpMax, -1, goal);
+  double pump = figure(loginFirst + "longest_pump");
+  char goal[128];
+  std::snprintf(goal, sizeof goal, "< %.0f ms: %s (stretch < 1 ms: %s)", kPump,
+                verdict(pump >= 0 && pump < kPump), verdict(pump >= 0 && pump < 1));
+  row("longest _parlevoPump at 60 Hz, init to login outcome", loginFirst + "longest_pump", -1,
+      goal);
 
-  row("_facebookLogin call, first window (median)", figure("login_call/parlevo", "median"), -1,
-      "(informative: the frame that opens the window)");
-  row("login page shown after hidden load (median)", figure("shown_page/parlevo", "median"),
-      figure("shown_page/webkit", "median"), "(informative: 150 ms auto-submit, cold shaders)");
+  const std::string gap = "no_pumps_4s/parlevo";
+  if (figure(gap) >= 0) {
+    double shownMedian = figure(gap + "/shown_ms");
+    double shownWorst = figure(gap + "/shown_ms", "max");
+    double shownBest = figure(gap + "/shown_ms", "min");
+    std::fprintf(out, "login while the game does not pump for 4 s:\n");
+    std::snprintf(goal, sizeof goal, "shows during the gap: %s",
+                  shownBest >= 0    ? "met, every run"
+                  : shownWorst >= 0 ? "MISSED in some runs"
+                                    : "MISSED, never");
+    std::fprintf(out, "%-52s %18s %10s   %s\n", "  on screen after the call (-1: not in 4 s)",
+                 (std::to_string(static_cast<int>(shownMedian)) + " (" +
+                  std::to_string(static_cast<int>(shownWorst)) + ")")
+                     .c_str(),
+                 "-", goal);
+    double pumpIndex = figure(gap + "/outcome_pump");
+    std::snprintf(goal, sizeof goal, "at the next pump: %s", verdict(pumpIndex == 1));
+    row("  outcome at pump number (median, worst)", gap + "/outcome_pump", -1, goal);
+    row("  outcome after the gap's end", gap, -1, "");
+  }
+
+  double first = figure("first_login/parlevo");
+  double firstBare = figure("first_login/webkit");
+  if (firstBare > 0) {
+    double ratio = first / firstBare;
+    std::snprintf(goal, sizeof goal, "<= %.2fx bare cold run: %.2fx %s (stretch 0.25x: %s)",
+                  kFirstLoginRatio, ratio, verdict(ratio <= kFirstLoginRatio),
+                  verdict(ratio <= kFirstLoginRatio / 2));
+    row("first login after 2 s of frames, call to token", "first_login/parlevo", firstBare, goal);
+  }
+  double second = figure("second_login/parlevo");
+  double secondBare = figure("second_login/webkit");
+  if (secondBare > 0) {
+    std::snprintf(goal, sizeof goal, "<= bare second load + %.0f ms: %+.1f ms %s",
+                  kSecondLoginMargin, second - secondBare,
+                  verdict(second <= secondBare + kSecondLoginMargin));
+    row("second login, other permissions", "second_login/parlevo", secondBare, goal);
+  }
+
+  const std::string memory = "prewarm_memory/parlevo/";
+  if (figure(memory + "web_MiB") >= 0) {
+    std::fprintf(out, "prewarm's memory once it is done (PSS, MiB):\n");
+    row("  web process", memory + "web_MiB", -1, "(for the docs)");
+    row("  network process", memory + "network_MiB", -1, "(for the docs)");
+    row("  other processes it started", memory + "other_MiB", -1, "");
+    row("  the host's own rise since before _facebookInit", memory + "host_rise_MiB", -1, "");
+  }
   std::fflush(out);
 }
 

@@ -8,21 +8,23 @@
 
 namespace parlevo::bench {
 
-// Console output plus, at the end, the web window figures side by side with the goals of
-// each: the first window against the bare web view's floor (a ratio), the second login
-// against the floor (a margin), the longest pump against a frame (a limit). Uses the
-// "median" aggregate, and "max" where the goal is about the worst case. The goals are
-// printed, never enforced.
+// Console output plus, at the end, the web window figures of issue 11 side by side with
+// the goal of each, and the bare web view's where the goal is relative to it. Each
+// figure is the median over the runs, with the worst run beside it; the goals are judged
+// on the median, printed, never enforced.
 class WebKitGoals final : public benchmark::ConsoleReporter {
  public:
-  WebKitGoals();
+  explicit WebKitGoals(bool hostRunsGtk);
   void ReportRuns(const std::vector<Run>& reports) override;
   void Finalize() override;
 
  private:
-  // Milliseconds by "<benchmark name>:<aggregate>".
+  // By "<benchmark name>[/<counter>]:<aggregate>"; the benchmark's own figure is its
+  // time in milliseconds.
   std::map<std::string, double> figures_;
-  double figure(const std::string& name, const std::string& aggregate) const;
+  bool hostRunsGtk_;
+  int runs_ = 0;
+  double figure(const std::string& name, const std::string& aggregate = "median") const;
 };
 
 }  // namespace parlevo::bench
