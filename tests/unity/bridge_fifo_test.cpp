@@ -10,7 +10,10 @@ namespace parlevo::bridge {
 namespace {
 
 Message message(int n) {
-  return {"R", "m" + std::to_string(n), std::to_string(n)};
+  // Appended rather than "m" + text: GCC 12 at -O3 warns falsely about that (restrict).
+  std::string method = "m";
+  method += std::to_string(n);
+  return {"R", method, std::to_string(n)};
 }
 
 struct Drops {
