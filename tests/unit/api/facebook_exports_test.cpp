@@ -9,8 +9,7 @@
 namespace parlevo {
 namespace {
 
-constexpr const char* kTokenKey = persisted_token_keys::kToken;
-constexpr const char* kPermissionsKey = persisted_token_keys::kPermissions;
+using namespace persisted_token_keys;
 
 // Through the process-wide manager, as a host calls it: every test initialises first.
 class FacebookExports : public ::testing::Test {
@@ -26,9 +25,9 @@ class FacebookExports : public ::testing::Test {
     return window && !window->loads.empty() ? window->loads.back() : "";
   }
   void persist(const std::string& token, const std::string& permissions) {
-    fake.credentials.items[kTokenKey] = token;
-    fake.defaults.entries[kPermissionsKey] = permissions;
-    fake.defaults.entries[persisted_token_keys::kApplicationId] = std::string("app");
+    fake.credentials.items[kToken] = token;
+    fake.defaults.entries[kPermissions] = permissions;
+    fake.defaults.entries[kApplicationId] = std::string("app");
   }
 
   testing::FakePlatform fake;

@@ -10,12 +10,10 @@
 namespace parlevo {
 namespace {
 
+using namespace persisted_token_keys;
+
 using namespace std::chrono_literals;
 using TimePoint = std::chrono::system_clock::time_point;
-
-constexpr const char* kTokenKey = persisted_token_keys::kToken;
-constexpr const char* kExpiryKey = persisted_token_keys::kExpiry;
-constexpr const char* kPermissionsKey = persisted_token_keys::kPermissions;
 
 class RecordingDelegate final : public FacebookDelegate {
  public:
@@ -41,10 +39,10 @@ class FacebookClient : public ::testing::Test {
     return std::make_shared<Facebook>("app", delegate, persisted);
   }
   void persist(const std::string& permissions, std::optional<TimePoint> expiry) {
-    fake.credentials.items[kTokenKey] = "stored";
-    fake.defaults.entries[kPermissionsKey] = permissions;
-    fake.defaults.entries[persisted_token_keys::kApplicationId] = std::string("app");
-    if (expiry) fake.defaults.entries[kExpiryKey] = *expiry;
+    fake.credentials.items[kToken] = "stored";
+    fake.defaults.entries[kPermissions] = permissions;
+    fake.defaults.entries[kApplicationId] = std::string("app");
+    if (expiry) fake.defaults.entries[kExpiry] = *expiry;
   }
   static std::string authorize(const std::optional<std::string>& permissions) {
     return endpoints::facebookAuthorize("app", permissions);
@@ -91,7 +89,7 @@ TEST_P(Freshness, ReusesOnlyAMatchingUnexpiredToken) {
     EXPECT_EQ(window()->loads, std::vector<std::string>{authorize(permissionText(c.requested))});
     EXPECT_EQ(client->accessToken(), std::nullopt);
     // The stale token's entries stay until a new token is reported.
-    EXPECT_EQ(fake.credentials.items.at(kTokenKey), "stored");
+    EXPECT_EQ(fake.credentials.items.at(kToken), "stored");
   }
 }
 
@@ -149,12 +147,11 @@ TEST_F(FacebookClient, SuccessWithoutALoginPageNeverShowsTheWindow) {
   EXPECT_EQ(window()->shows, 0);
   EXPECT_EQ(window()->hides, 1);
   EXPECT_EQ(client->accessToken(), "AB%2Bc");
-  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "AB%2Bc");
+  EXPECT_EQ(fake.credentials.items.at(kToken), "AB%2Bc");
   EXPECT_EQ(fake.defaults.entries,
-            (std::map<std::string, DefaultsValue>{
-                {kExpiryKey, now() + 3600s},
-                {kPermissionsKey, std::string("email")},
-                {persisted_token_keys::kApplicationId, std::string("app")}}));
+            (std::map<std::string, DefaultsValue>{{kExpiry, now() + 3600s},
+                                                  {kPermissions, std::string("email")},
+                                                  {kApplicationId, std::string("app")}}));
 }
 
 struct LoginPageCase {
@@ -217,7 +214,7 @@ TEST_P(SuccessAddress, ReportsTheTokenOrTheError) {
   EXPECT_EQ(delegate->results, std::vector<TokenResult>{GetParam().result});
   EXPECT_EQ(client->accessToken(), GetParam().token);
   if (GetParam().result.valid) {
-    EXPECT_EQ(fake.credentials.items.at(kTokenKey), *GetParam().token);
+    EXPECT_EQ(fake.credentials.items.at(kToken), *GetParam().token);
   } else {
     EXPECT_TRUE(fake.credentials.items.empty());
     EXPECT_TRUE(fake.defaults.entries.empty());
@@ -257,7 +254,7 @@ TEST_P(Lifetimes, ReadAsSinglePrecisionSeconds) {
   fake.mainQueue.runPending();  // the credential store's answer
   std::optional<DefaultsValue> expiry;
   if (GetParam().expiresIn) expiry = now() + *GetParam().expiresIn;
-  EXPECT_EQ(fake.defaults.objectForKey(kExpiryKey), expiry);
+  EXPECT_EQ(fake.defaults.objectForKey(kExpiry), expiry);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -317,7 +314,7 @@ TEST_F(FacebookClient, ForcedLoginIgnoresAFreshTokenAndACancelLeavesItPersisted)
   window()->close();
   EXPECT_EQ(fake.log.take(), std::vector<std::string>{"windowWillClose"});
   EXPECT_EQ(client->accessToken(), std::nullopt);
-  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "stored");
+  EXPECT_EQ(fake.credentials.items.at(kToken), "stored");
 
   client->getAccessTokenForPermissions(PermissionList{"email"}, true);
   EXPECT_EQ(delegate->results, (std::vector<TokenResult>{failure("cancelled"), valid("stored")}));
@@ -377,7 +374,7 @@ TEST_F(FacebookClient, AReleasedClientHidesItsWindowWhichThenReachesNobody) {
 
 TEST_F(FacebookClient, LogoutRemovesTheTokenThenTheServicesCookies) {
   persist("email", std::nullopt);
-  fake.defaults.entries[kTokenKey] = std::string("legacy");
+  fake.defaults.entries[kToken] = std::string("legacy");
   auto client = makeClient();
   client->invalidateCachedToken();
   EXPECT_EQ(client->accessToken(), std::nullopt);

@@ -12,11 +12,10 @@
 namespace parlevo {
 namespace {
 
+using namespace persisted_token_keys;
+
 using namespace std::chrono_literals;
 using testing::RecordedMessages;
-
-constexpr const char* kTokenKey = persisted_token_keys::kToken;
-constexpr const char* kPermissionsKey = persisted_token_keys::kPermissions;
 
 std::string success(const std::string& fragment) {
   return endpoints::facebookLoginSuccess() + "#" + fragment;
@@ -101,8 +100,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(Manager, ACachedLoginAnswersOnlyAfterTheCallReturned) {
-  fake.credentials.items[kTokenKey] = "stored";
-  fake.defaults.entries[kPermissionsKey] = std::string("email");
+  fake.credentials.items[kToken] = "stored";
+  fake.defaults.entries[kPermissions] = std::string("email");
   manager->setAppId("app");
   manager->loginWithPermissions(PermissionList{"email"}, false);
   EXPECT_TRUE(fake.takeMessages().empty());
@@ -117,7 +116,7 @@ TEST_F(Manager, ATokenReportedWhileAForcedLoginStartsCarriesItsOwnText) {
   manager->setAppId("app");
   manager->loginWithPermissions(PermissionList{"email"}, false);
   window()->reach(success("access_token=First"));
-  ASSERT_EQ(fake.credentials.items.count(kTokenKey), 0u) << "the keyring write is pending";
+  ASSERT_EQ(fake.credentials.items.count(kToken), 0u) << "the keyring write is pending";
   manager->loginWithPermissions(PermissionList{"email"}, true);
   EXPECT_EQ(manager->getAccessToken(), std::nullopt);
   fake.storeQueue.runAll();
@@ -142,8 +141,8 @@ TEST_F(Manager, ForcedReloginDeletesEveryCookieFirstEvenBeforeInit) {
       std::vector<std::string>{"loginWithPermissions called before init. Aborting login process"});
 
   manager->setAppId("app");
-  fake.credentials.items[kTokenKey] = "stored";
-  fake.defaults.entries[kPermissionsKey] = std::string("email");
+  fake.credentials.items[kToken] = "stored";
+  fake.defaults.entries[kPermissions] = std::string("email");
   manager->loginWithPermissions(PermissionList{"email"}, true);
   EXPECT_EQ(fake.cookies.calls, (std::vector<std::string>{"all", "all"}));
   ASSERT_TRUE(window());
@@ -174,7 +173,7 @@ TEST_F(Manager, ASecondInitHidesTheOpenWindowWhichThenReachesNobody) {
 
 TEST_F(Manager, WithoutACredentialStoreTheTokenLastsForTheRun) {
   fake.credentials.available = false;
-  fake.defaults.entries[kPermissionsKey] = std::string("old");
+  fake.defaults.entries[kPermissions] = std::string("old");
   manager->setAppId("app");
   manager->loginWithPermissions(PermissionList{"email"}, false);
   window()->reach(success("access_token=secret-token&expires_in=60"));

@@ -13,22 +13,20 @@
 namespace parlevo {
 namespace {
 
+using namespace persisted_token_keys;
+
 using namespace std::chrono_literals;
 using TimePoint = std::chrono::system_clock::time_point;
 
-constexpr const char* kTokenKey = persisted_token_keys::kToken;
-constexpr const char* kExpiryKey = persisted_token_keys::kExpiry;
-constexpr const char* kPermissionsKey = persisted_token_keys::kPermissions;
-constexpr const char* kAppIdKey = persisted_token_keys::kApplicationId;
 constexpr const char* kUnavailableLine =
     "could not keep the access token in the credential store; it is kept for this run only";
 
 // Stored by earlier versions: a rename would lose every user's login.
 TEST(PersistedTokenKeys, AreTheNamesEarlierVersionsWrote) {
-  EXPECT_STREQ(kTokenKey, "FBAStoreccessToken");
-  EXPECT_STREQ(kExpiryKey, "FBStoreTokenExpiry");
-  EXPECT_STREQ(kPermissionsKey, "FBStoreAccessPermissions");
-  EXPECT_STREQ(kAppIdKey, "FBStoreApplicationID");
+  EXPECT_STREQ(kToken, "FBAStoreccessToken");
+  EXPECT_STREQ(kExpiry, "FBStoreTokenExpiry");
+  EXPECT_STREQ(kPermissions, "FBStoreAccessPermissions");
+  EXPECT_STREQ(kApplicationId, "FBStoreApplicationID");
 }
 
 class TokenTest : public ::testing::Test {
@@ -93,23 +91,22 @@ TEST_F(TokenTest, LifetimesPastTheClocksRangeStopAtItsEnds) {
 }
 
 TEST_F(TokenTest, WriteKeepsTheTextInTheCredentialStoreOnly) {
-  fake.defaults.entries[kTokenKey] = std::string("legacy");
-  fake.defaults.entries[kExpiryKey] = now();
+  fake.defaults.entries[kToken] = std::string("legacy");
+  fake.defaults.entries[kExpiry] = now();
   PersistedToken persisted;
   writeAndAnswer(persisted, FacebookAuthenticationToken("secret-token", 60, "email,user_likes"));
-  EXPECT_EQ(fake.credentials.items,
-            (std::map<std::string, std::string>{{kTokenKey, "secret-token"}}));
-  EXPECT_EQ(fake.defaults.entries, (std::map<std::string, DefaultsValue>{
-                                       {kExpiryKey, now() + 60s},
-                                       {kPermissionsKey, std::string("email,user_likes")},
-                                       {kAppIdKey, std::string("app")}}));
+  EXPECT_EQ(fake.credentials.items, (std::map<std::string, std::string>{{kToken, "secret-token"}}));
+  EXPECT_EQ(fake.defaults.entries,
+            (std::map<std::string, DefaultsValue>{{kExpiry, now() + 60s},
+                                                  {kPermissions, std::string("email,user_likes")},
+                                                  {kApplicationId, std::string("app")}}));
 
   // A token that never expires takes away the expiry an earlier one left.
   writeAndAnswer(persisted, FacebookAuthenticationToken("other", 0, ""));
-  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "other");
+  EXPECT_EQ(fake.credentials.items.at(kToken), "other");
   EXPECT_EQ(fake.defaults.entries,
-            (std::map<std::string, DefaultsValue>{{kPermissionsKey, std::string()},
-                                                  {kAppIdKey, std::string("app")}}));
+            (std::map<std::string, DefaultsValue>{{kPermissions, std::string()},
+                                                  {kApplicationId, std::string("app")}}));
 }
 
 TEST_F(TokenTest, WhenWrittenWaitsUntilThePendingWriteHasEnded) {
@@ -122,8 +119,8 @@ TEST_F(TokenTest, WhenWrittenWaitsUntilThePendingWriteHasEnded) {
   EXPECT_EQ(ran, 1);
   answer();
   EXPECT_EQ(ran, 2);
-  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok");
-  EXPECT_EQ(fake.defaults.entries.at(kPermissionsKey), DefaultsValue(std::string("email")));
+  EXPECT_EQ(fake.credentials.items.at(kToken), "tok");
+  EXPECT_EQ(fake.defaults.entries.at(kPermissions), DefaultsValue(std::string("email")));
 }
 
 TEST_F(TokenTest, WritingWhatTheStoresAlreadyHoldIsSkipped) {
@@ -136,25 +133,25 @@ TEST_F(TokenTest, WritingWhatTheStoresAlreadyHoldIsSkipped) {
   EXPECT_EQ(fake.credentials.stores, 1);
 
   writeAndAnswer(persisted, FacebookAuthenticationToken("tok", 120, "email"));
-  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok");
-  EXPECT_EQ(fake.defaults.entries.at(kExpiryKey), DefaultsValue(now() + 120s));
+  EXPECT_EQ(fake.credentials.items.at(kToken), "tok");
+  EXPECT_EQ(fake.defaults.entries.at(kExpiry), DefaultsValue(now() + 120s));
 
   // What a read finds is what counts next.
-  fake.credentials.items[kTokenKey] = "changed elsewhere";
+  fake.credentials.items[kToken] = "changed elsewhere";
   persisted.read("app");
   writeAndAnswer(persisted, token);
-  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok");
+  EXPECT_EQ(fake.credentials.items.at(kToken), "tok");
 }
 
 TEST_F(TokenTest, ATokenReadFromTheOlderDefaultsEntryIsMovedOnItsNextWrite) {
-  fake.defaults.entries[kTokenKey] = std::string("legacy");
-  fake.defaults.entries[kPermissionsKey] = std::string("email");
+  fake.defaults.entries[kToken] = std::string("legacy");
+  fake.defaults.entries[kPermissions] = std::string("email");
   PersistedToken persisted;
   auto revived = persisted.read("app");
   ASSERT_TRUE(revived);
   writeAndAnswer(persisted, *revived);
-  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "legacy");
-  EXPECT_EQ(fake.defaults.entries.count(kTokenKey), 0u);
+  EXPECT_EQ(fake.credentials.items.at(kToken), "legacy");
+  EXPECT_EQ(fake.defaults.entries.count(kToken), 0u);
 }
 
 struct RevivalCase {
@@ -192,9 +189,9 @@ TEST_P(Revival, ReadsTheThreeEntries) {
 }
 
 void storeAll(testing::FakePlatform& f, std::optional<TimePoint> expiry, std::string permissions) {
-  f.credentials.items[kTokenKey] = "tok";
-  f.defaults.entries[kPermissionsKey] = std::move(permissions);
-  if (expiry) f.defaults.entries[kExpiryKey] = *expiry;
+  f.credentials.items[kToken] = "tok";
+  f.defaults.entries[kPermissions] = std::move(permissions);
+  if (expiry) f.defaults.entries[kExpiry] = *expiry;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -202,10 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RevivalCase{"nothing", [](auto&, auto) {}, false, "", "", std::nullopt},
         RevivalCase{"token_without_permissions",
-                    [](auto& f, auto) { f.credentials.items[kTokenKey] = "tok"; }, false, "", "",
+                    [](auto& f, auto) { f.credentials.items[kToken] = "tok"; }, false, "", "",
                     std::nullopt},
         RevivalCase{"permissions_without_token",
-                    [](auto& f, auto) { f.defaults.entries[kPermissionsKey] = std::string("e"); },
+                    [](auto& f, auto) { f.defaults.entries[kPermissions] = std::string("e"); },
                     false, "", "", std::nullopt},
         RevivalCase{"all_three", [](auto& f, auto n) { storeAll(f, n + 60s, "email"); }, true,
                     "tok", "email", kNow + 60s},
@@ -221,27 +218,27 @@ INSTANTIATE_TEST_SUITE_P(
                     kNow - 1h},
         RevivalCase{"legacy_defaults_token",
                     [](auto& f, auto) {
-                      f.defaults.entries[kTokenKey] = std::string("old");
-                      f.defaults.entries[kPermissionsKey] = std::string("email");
+                      f.defaults.entries[kToken] = std::string("old");
+                      f.defaults.entries[kPermissions] = std::string("email");
                     },
                     true, "old", "email", std::nullopt},
         RevivalCase{"credential_store_wins_over_legacy",
                     [](auto& f, auto) {
                       storeAll(f, std::nullopt, "email");
-                      f.defaults.entries[kTokenKey] = std::string("old");
+                      f.defaults.entries[kToken] = std::string("old");
                     },
                     true, "tok", "email", std::nullopt},
         RevivalCase{"expiry_not_a_date_counts_as_passed",
                     [](auto& f, auto) {
                       storeAll(f, std::nullopt, "email");
-                      f.defaults.entries[kExpiryKey] = std::string("tomorrow");
+                      f.defaults.entries[kExpiry] = std::string("tomorrow");
                     },
                     true, "tok", "email", TimePoint::min()}),
     [](const auto& c) { return std::string(c.param.name); });
 
 TEST_F(TokenTest, WithoutACredentialStoreNothingStaysOnDiskAndTheRunKeepsTheToken) {
   storeAll(fake, now() + 1h, "email");
-  fake.defaults.entries[kTokenKey] = std::string("legacy");
+  fake.defaults.entries[kToken] = std::string("legacy");
   fake.credentials.available = false;
   PersistedToken persisted;
   writeAndAnswer(persisted, FacebookAuthenticationToken("secret-token", 60, "user_likes"));
@@ -276,7 +273,7 @@ TEST_F(TokenTest, RemoveTakesEveryEntryAndTheRunsToken) {
   fake.log.take();
   fake.credentials.available = true;
   storeAll(fake, now(), "email");
-  fake.defaults.entries[kTokenKey] = std::string("legacy");
+  fake.defaults.entries[kToken] = std::string("legacy");
   persisted.remove();
   EXPECT_FALSE(persisted.read("app"));
   answer();
@@ -289,19 +286,19 @@ TEST_F(TokenTest, APendingWriteRevivesAtOnceAndWritesTheDefaultsOnlyAfterTheStor
   storeAll(fake, now() + 1h, "old");
   PersistedToken persisted;
   persisted.write(FacebookAuthenticationToken("new", 60, "email"), "app");
-  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "tok") << "nothing waits for the store";
-  EXPECT_EQ(fake.defaults.entries.at(kPermissionsKey), DefaultsValue(std::string("old")));
+  EXPECT_EQ(fake.credentials.items.at(kToken), "tok") << "nothing waits for the store";
+  EXPECT_EQ(fake.defaults.entries.at(kPermissions), DefaultsValue(std::string("old")));
   auto revived = persisted.read("app");
   ASSERT_TRUE(revived);
   EXPECT_EQ(revived->authenticationToken(), "new");
   EXPECT_EQ(revived->permissions(), "email");
 
   EXPECT_EQ(fake.storeQueue.runAll(), 1u);
-  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "new");
+  EXPECT_EQ(fake.credentials.items.at(kToken), "new");
   EXPECT_EQ(fake.defaults.entries,
-            (std::map<std::string, DefaultsValue>{{kExpiryKey, now() + 60s},
-                                                  {kPermissionsKey, std::string("email")},
-                                                  {kAppIdKey, std::string("app")}}));
+            (std::map<std::string, DefaultsValue>{{kExpiry, now() + 60s},
+                                                  {kPermissions, std::string("email")},
+                                                  {kApplicationId, std::string("app")}}));
   EXPECT_EQ(PersistedToken().read("app")->authenticationToken(), "new");
   fake.mainQueue.drain();
 }
@@ -330,10 +327,10 @@ TEST_F(TokenTest, OfTwoQuickWritesTheLaterOneWins) {
   EXPECT_EQ(persisted.read("app")->authenticationToken(), "third");
   answer();
   EXPECT_EQ(fake.credentials.stores, 2) << "one write at a time; the middle one is dropped";
-  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "third");
+  EXPECT_EQ(fake.credentials.items.at(kToken), "third");
   EXPECT_EQ(fake.defaults.entries,
-            (std::map<std::string, DefaultsValue>{{kPermissionsKey, std::string("publish")},
-                                                  {kAppIdKey, std::string("app")}}));
+            (std::map<std::string, DefaultsValue>{{kPermissions, std::string("publish")},
+                                                  {kApplicationId, std::string("app")}}));
   EXPECT_EQ(PersistedToken().read("app")->authenticationToken(), "third");
 
   // Going back to the token being written while another waits still counts.
@@ -341,7 +338,7 @@ TEST_F(TokenTest, OfTwoQuickWritesTheLaterOneWins) {
   persisted.write(FacebookAuthenticationToken("b", 0, "email"), "app");
   persisted.write(FacebookAuthenticationToken("a", 0, "email"), "app");
   answer();
-  EXPECT_EQ(fake.credentials.items.at(kTokenKey), "a");
+  EXPECT_EQ(fake.credentials.items.at(kToken), "a");
 }
 
 TEST_F(TokenTest, RemovingDuringAPendingWriteLeavesNothingBehind) {
@@ -389,9 +386,9 @@ TEST_F(TokenTest, RevivesOnlyForTheApplicationIdItWasKeptFor) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    fake.credentials.items = {{kTokenKey, "tok"}};
-    fake.defaults.entries = {{kPermissionsKey, std::string("email")}};
-    if (c.storedFor) fake.defaults.entries[kAppIdKey] = *c.storedFor;
+    fake.credentials.items = {{kToken, "tok"}};
+    fake.defaults.entries = {{kPermissions, std::string("email")}};
+    if (c.storedFor) fake.defaults.entries[kApplicationId] = *c.storedFor;
     const auto before = fake.defaults.entries;
     EXPECT_EQ(PersistedToken().read(c.readFor).has_value(), c.revived);
     EXPECT_EQ(fake.defaults.entries, before) << "another application's entries stay";
@@ -416,10 +413,10 @@ TEST_F(TokenTest, TheSameTokenForAnotherIdIsWrittenAgainWithThatId) {
   PersistedToken persisted;
   const FacebookAuthenticationToken token("tok", 0, "email");
   writeAndAnswer(persisted, token, std::nullopt);
-  EXPECT_EQ(fake.defaults.entries.count(kAppIdKey), 0u);
+  EXPECT_EQ(fake.defaults.entries.count(kApplicationId), 0u);
   writeAndAnswer(persisted, token, "B");
   EXPECT_EQ(fake.credentials.stores, 2);
-  EXPECT_EQ(fake.defaults.entries.at(kAppIdKey), DefaultsValue(std::string("B")));
+  EXPECT_EQ(fake.defaults.entries.at(kApplicationId), DefaultsValue(std::string("B")));
 }
 
 // The keyring and the disk may hang: a write only queues work on the store queue,

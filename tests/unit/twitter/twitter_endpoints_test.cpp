@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "distinct_hosts.h"
 #include "fake_platform.h"
 
 namespace parlevo {
@@ -9,11 +10,7 @@ namespace {
 
 TEST(TwitterEndpoints, AreBuiltFromTheSettingsAsConfigured) {
   testing::FakePlatform fake;
-  fake.environment.values = {{"PARLEVO_GRAPH_HOST", "127.0.0.1:1"},
-                             {"PARLEVO_FACEBOOK_WEB_HOST", "127.0.0.1:2"},
-                             {"PARLEVO_FACEBOOK_COOKIE_DOMAIN", "127.0.0.3"},
-                             {"PARLEVO_TWITTER_API_HOST", "127.0.0.1:4"},
-                             {"PARLEVO_TWITTER_WEB_HOST", "127.0.0.1:5"}};
+  fake.environment.values = testing::kDistinctHosts;
   using namespace endpoints;
   EXPECT_EQ(twitterAuthorize("t&k=v"), "https://127.0.0.1:4/oauth/authorize?oauth_token=t&k=v");
   EXPECT_EQ(twitterIntentBase(), "https://127.0.0.1:5/intent/tweet?");
