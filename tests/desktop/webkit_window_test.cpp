@@ -80,6 +80,7 @@ class RecordingOwner final : public BrowserWindowOwner, public BrowserWindowDele
   void onLoaded(const std::shared_ptr<BrowserWindow>& w) override {
     window = w;
     events.push_back("awake");
+    times.push_back(std::chrono::steady_clock::now());
   }
   void onPageCommitted(BrowserWindow& w) override { record("commit " + w.url().value_or("")); }
   void onPageFinished(BrowserWindow& w) override { record("finish " + w.url().value_or("")); }
@@ -94,6 +95,13 @@ class RecordingOwner final : public BrowserWindowOwner, public BrowserWindowDele
     }
     return false;
   }
+  // When the first event with the prefix came.
+  std::chrono::steady_clock::time_point when(const std::string& prefix) const {
+    for (size_t i = 0; i < events.size(); ++i) {
+      if (events[i].rfind(prefix, 0) == 0) return times[i];
+    }
+    return {};
+  }
   int count(const std::string& prefix) const {
     int n = 0;
     for (auto& e : events) n += e.rfind(prefix, 0) == 0;
@@ -102,11 +110,13 @@ class RecordingOwner final : public BrowserWindowOwner, public BrowserWindowDele
 
   std::shared_ptr<BrowserWindow> window;
   std::vector<std::string> events;
+  std::vector<std::chrono::steady_clock::time_point> times;  // one per event
   std::string releaseOn;  // an event prefix at which the window is let go of
 
  private:
   void record(const std::string& event) {
     events.push_back(event);
+    times.push_back(std::chrono::steady_clock::now());
     if (!releaseOn.empty() && event.rfind(releaseOn, 0) == 0) window.reset();
   }
 };
@@ -306,6 +316,40 @@ TEST_F(WebKitWindowTest, ViewsShareOneWebProcess) {
   second.window().load(page("/connect/login_success.html"));
   ASSERT_TRUE(pumpUntil([&] { return first.owner->saw("finish") && second.owner->saw("finish"); }));
   EXPECT_EQ(webProcessChildren(), 1);
+}
+
+// Views made while the last one's web process ends, or several loading a site new to
+// their process at once, lose loads now and then: the process lasts, and the loads
+// from a new origin wait for the first page of it.
+TEST_F(WebKitWindowTest, TheWebProcessOutlivesItsLastWindow) {
+  {
+    Opened opened = openWindow();
+    opened.window().load(page("/connect/uiserver.php"));
+    ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("finish"); }));
+  }
+  pumpFor(2s);
+  EXPECT_EQ(webProcessChildren(), 1);
+}
+
+TEST_F(WebKitWindowTest, WindowsLoadingANewSiteAtOnceStartAfterItsFirstPage) {
+  const auto serverTime = 300ms;
+  emulator->setScenario({{"delay_ms", serverTime.count()}});
+  const std::string site = "http://" + emulator->host("127.0.0.2");
+  std::vector<Opened> opened(3);
+  for (Opened& o : opened) o = openWindow();
+  for (size_t i = 0; i < opened.size(); ++i) {
+    opened[i].window().load(site + "/connect/uiserver.php?window=" + std::to_string(i));
+  }
+  ASSERT_TRUE(pumpUntil([&] {
+    return opened[0].owner->saw("finish") && opened[1].owner->saw("finish") &&
+           opened[2].owner->saw("finish");
+  }));
+  // The others' requests left once the first page had come: each page a whole server
+  // time later.
+  for (size_t i = 1; i < opened.size(); ++i) {
+    EXPECT_GE(opened[i].owner->when("commit") - opened[0].owner->when("commit"), serverTime) << i;
+  }
+  EXPECT_EQ(emulator->requests("/connect/uiserver.php").size(), 3u);
 }
 
 // Run as a child process: loads the authorize page and exits 0 when the service knew

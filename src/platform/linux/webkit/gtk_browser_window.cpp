@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/linux/extra_trust.h"
+#include "platform/linux/webkit/first_load_gate.h"
 #include "support/show_rule.h"
 
 namespace parlevo {
@@ -41,11 +42,13 @@ gboolean destroyLater(gpointer window) {
 }  // namespace
 
 GtkBrowserWindow::GtkBrowserWindow(LoadedResource resource, std::weak_ptr<BrowserWindowOwner> owner,
-                                   const ExtraTrust& trust, void (*log)(const char* line))
+                                   const ExtraTrust& trust, FirstLoadGate& loads,
+                                   void (*log)(const char* line))
     : window_(resource.window),
       view_(resource.webView),
       owner_(std::move(owner)),
       trust_(trust),
+      loads_(loads),
       log_(log) {
   connect(view_, "load-changed", G_CALLBACK(onLoadChanged));
   connect(view_, "load-failed", G_CALLBACK(onLoadFailed));
@@ -58,6 +61,7 @@ GtkBrowserWindow::GtkBrowserWindow(LoadedResource resource, std::weak_ptr<Browse
 GtkBrowserWindow::~GtkBrowserWindow() {
   for (auto& [instance, id] : handlers_) g_signal_handler_disconnect(instance, id);
   if (settleSource_ != 0) g_source_remove(settleSource_);
+  loads_.forget(view_);
   webkit_web_view_stop_loading(view_);
   gtk_widget_hide(GTK_WIDGET(window_));
   // We may be inside one of the view's own signals: let it return first.
@@ -137,7 +141,7 @@ std::optional<std::string> GtkBrowserWindow::url() const {
 void GtkBrowserWindow::load(const std::string& url) {
   ownLoadPending_ = true;
   requestedURL_ = url;
-  webkit_web_view_load_uri(view_, url.c_str());
+  loads_.load(view_, url, [view = view_, url] { webkit_web_view_load_uri(view, url.c_str()); });
 }
 
 void GtkBrowserWindow::settleLater() {
@@ -192,11 +196,13 @@ void GtkBrowserWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
       if (!requested.empty() && requested != kBlankPage &&
           g_strcmp0(webkit_web_view_get_uri(self->view_), kBlankPage) == 0) {
         self->suppressFinish_ = true;
+        self->loads_.ended(self->view_);
         if (auto owner = self->owner_.lock()) {
           owner->onPageFailed(*self, "The web engine refused to load the address");
         }
         return;
       }
+      self->loads_.committed(self->view_, self->url().value_or(""));
       self->showFor(self->showRule_.commits);
       if (auto owner = self->owner_.lock()) owner->onPageCommitted(*self);
       return;
@@ -216,6 +222,7 @@ gboolean GtkBrowserWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* 
                                         gpointer data) {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   self->suppressFinish_ = true;
+  self->loads_.ended(self->view_);
   if (isCancellation(error)) {
     self->cancelledURL_ = uri != nullptr ? uri : "";
   } else if (auto owner = self->owner_.lock()) {
@@ -265,6 +272,8 @@ void GtkBrowserWindow::onWebProcessTerminated(WebKitWebView*,
                                               WebKitWebProcessTerminationReason reason,
                                               gpointer data) {
   auto* self = static_cast<GtkBrowserWindow*>(data);
+  self->loads_.ended(self->view_);
+  self->loads_.processEnded();
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   self->log_("web page process ended unexpectedly");
   // The page is gone and will not finish: a flow waiting for it must not wait forever.

@@ -14,6 +14,7 @@
 namespace parlevo {
 
 class ExtraTrust;
+class FirstLoadGate;
 
 // One GTK window with its web view, as BrowserWindow. Main thread; callbacks arrive
 // there, through weak references to the owner and the delegate. Destroying the
@@ -22,7 +23,7 @@ class ExtraTrust;
 class GtkBrowserWindow final : public BrowserWindow {
  public:
   GtkBrowserWindow(LoadedResource resource, std::weak_ptr<BrowserWindowOwner> owner,
-                   const ExtraTrust& trust, void (*log)(const char* line));
+                   const ExtraTrust& trust, FirstLoadGate& loads, void (*log)(const char* line));
   ~GtkBrowserWindow() override;
   GtkBrowserWindow(const GtkBrowserWindow&) = delete;
   GtkBrowserWindow& operator=(const GtkBrowserWindow&) = delete;
@@ -65,6 +66,7 @@ class GtkBrowserWindow final : public BrowserWindow {
   std::weak_ptr<BrowserWindowOwner> owner_;
   std::weak_ptr<BrowserWindowDelegate> delegate_;
   const ExtraTrust& trust_;
+  FirstLoadGate& loads_;
   void (*log_)(const char* line);
   std::vector<std::pair<gpointer, gulong>> handlers_;
   // The FINISHED that WebKit sends after a failed or cancelled load is no page.

@@ -2,7 +2,6 @@
 // bounded cookie calls (cookie_jar.cpp) or the windows (gtk_browser_window.cpp).
 #include "platform/linux/webkit/web_session.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "platform/linux/webkit/hardware_rendering.h"
@@ -32,27 +31,19 @@ WebKitCookieManager* WebSession::cookieManager() const {
 }
 
 WebKitWebView* WebSession::newWebView() {
-  GObject* view = G_OBJECT(liveViews_.empty()
-                               ? g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_,
-                                              "settings", settings_, nullptr)
-                               : g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view",
-                                              liveViews_.front(), "settings", settings_, nullptr));
-  liveViews_.push_back(WEBKIT_WEB_VIEW(view));
-  g_object_weak_ref(view, &WebSession::forgetView, this);
-  return WEBKIT_WEB_VIEW(view);
+  prewarm();
+  return WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", anchorView_, "settings",
+                                      settings_, nullptr));
 }
 
 void WebSession::prewarm() {
-  if (warmView_ != nullptr) return;
-  warmView_ = newWebView();
-  g_object_ref_sink(warmView_);
-  webkit_web_view_load_uri(warmView_, "about:blank");
-}
-
-void WebSession::forgetView(gpointer session, GObject* view) {
-  auto& views = static_cast<WebSession*>(session)->liveViews_;
-  views.erase(std::remove(views.begin(), views.end(), reinterpret_cast<WebKitWebView*>(view)),
-              views.end());
+  if (anchorView_ != nullptr) return;
+  // Views made while the web process of the last view closed is shutting down now and
+  // then never load: no start, commit or failure ever comes. So the process must never
+  // end between two windows.
+  anchorView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
+      g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings_, nullptr)));
+  webkit_web_view_load_uri(anchorView_, "about:blank");
 }
 
 }  // namespace parlevo

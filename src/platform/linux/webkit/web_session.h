@@ -3,7 +3,8 @@
 #include <webkit2/webkit2.h>
 
 #include <string>
-#include <vector>
+
+#include "platform/linux/webkit/first_load_gate.h"
 
 namespace parlevo {
 
@@ -17,24 +18,25 @@ class WebSession {
   WebSession(const WebSession&) = delete;
   WebSession& operator=(const WebSession&) = delete;
 
-  // A new view that shares the web process of the views still alive, if any.
+  // A new view in the web process of the hidden view below.
   WebKitWebView* newWebView();
-  // Once: a hidden view that lives as long as the session loads a blank page, so the
-  // web process is up before the first window and every later view shares it.
+  // Once, at the latest with the first view: a hidden view that lives as long as the
+  // session loads a blank page and every other view is related to it, so the one web
+  // process starts with it and lasts as long.
   void prewarm();
 
   WebKitWebContext* context() const { return context_; }
   WebKitWebsiteDataManager* dataManager() const { return manager_; }
   WebKitCookieManager* cookieManager() const;
+  // Where the views' windows start their loads.
+  FirstLoadGate& loads() { return loads_; }
 
  private:
-  static void forgetView(gpointer session, GObject* view);
-
   WebKitWebsiteDataManager* manager_ = nullptr;
   WebKitWebContext* context_ = nullptr;
   WebKitSettings* settings_ = nullptr;
-  std::vector<WebKitWebView*> liveViews_;  // weak: removed as each view is finalized
-  WebKitWebView* warmView_ = nullptr;
+  WebKitWebView* anchorView_ = nullptr;
+  FirstLoadGate loads_{std::chrono::seconds(5)};
 };
 
 }  // namespace parlevo

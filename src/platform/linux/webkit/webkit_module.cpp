@@ -28,7 +28,8 @@ class GtkWebKitBackend final : public WebKitBackend {
                          std::weak_ptr<BrowserWindowOwner> owner) override {
     LoadedResource resource = loadBrowserResource(name, session_);
     if (resource.window == nullptr) return {nullptr, "the window resource is missing"};
-    auto window = std::make_shared<GtkBrowserWindow>(resource, owner, trust_, host_.log);
+    auto window =
+        std::make_shared<GtkBrowserWindow>(resource, owner, trust_, session_.loads(), host_.log);
     if (auto o = owner.lock()) o->onLoaded(window);
     return {window, {}};
   }

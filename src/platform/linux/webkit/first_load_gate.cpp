@@ -1,0 +1,131 @@
+#include "platform/linux/webkit/first_load_gate.h"
+
+#include <algorithm>
+
+namespace parlevo {
+
+namespace {
+
+// "scheme://host:port" for HTTP(S) addresses, else empty.
+std::string originOf(const std::string& url) {
+  g_autoptr(GUri) uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
+  if (uri == nullptr || g_uri_get_host(uri) == nullptr) return {};
+  g_autofree char* scheme = g_ascii_strdown(g_uri_get_scheme(uri), -1);
+  const bool https = g_strcmp0(scheme, "https") == 0;
+  if (!https && g_strcmp0(scheme, "http") != 0) return {};
+  g_autofree char* host = g_ascii_strdown(g_uri_get_host(uri), -1);
+  int port = g_uri_get_port(uri);
+  if (port < 0) port = https ? 443 : 80;
+  return std::string(scheme) + "://" + host + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+FirstLoadGate::FirstLoadGate(std::chrono::milliseconds limit) : limit_(limit) {}
+
+FirstLoadGate::~FirstLoadGate() {
+  for (auto& [origin, pending] : pending_) {
+    if (pending.timer != 0) g_source_remove(pending.timer);
+  }
+}
+
+void FirstLoadGate::load(const void* view, const std::string& url, Start start) {
+  drop(view);
+  const std::string origin = originOf(url);
+  for (const std::string& led : ledBy(view)) {
+    if (led != origin) next(led);  // that load is replaced by this one
+  }
+  if (origin.empty() || known_.contains(origin)) {
+    start();
+    return;
+  }
+  Pending& pending = pending_[origin];
+  if (pending.leader == nullptr || pending.leader == view) {
+    lead(origin, view, std::move(start));
+    return;
+  }
+  pending.waiting.emplace_back(view, std::move(start));
+}
+
+void FirstLoadGate::committed(const void* view, const std::string& url) {
+  const std::string origin = originOf(url);
+  for (const std::string& led : ledBy(view)) {
+    if (led != origin) next(led);  // redirected elsewhere: no page of that origin yet
+  }
+  if (origin.empty()) return;
+  known_.insert(origin);
+  open(origin);
+}
+
+void FirstLoadGate::ended(const void* view) {
+  for (const std::string& led : ledBy(view)) next(led);
+}
+
+void FirstLoadGate::forget(const void* view) {
+  drop(view);
+  ended(view);
+}
+
+void FirstLoadGate::processEnded() {
+  known_.clear();
+}
+
+void FirstLoadGate::lead(const std::string& origin, const void* view, Start start) {
+  Pending& pending = pending_[origin];
+  pending.leader = view;
+  if (pending.timer != 0) g_source_remove(pending.timer);
+  pending.timer = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(limit_.count()),
+                                     onLimit, new Timer{this, origin},
+                                     [](gpointer timer) { delete static_cast<Timer*>(timer); });
+  start();  // last: it may come back here
+}
+
+void FirstLoadGate::next(const std::string& origin) {
+  auto at = pending_.find(origin);
+  if (at == pending_.end()) return;
+  Pending& pending = at->second;
+  if (pending.timer != 0) g_source_remove(pending.timer);
+  pending.timer = 0;
+  pending.leader = nullptr;
+  if (pending.waiting.empty()) {
+    pending_.erase(at);
+    return;
+  }
+  auto [view, start] = std::move(pending.waiting.front());
+  pending.waiting.erase(pending.waiting.begin());
+  lead(origin, view, std::move(start));
+}
+
+void FirstLoadGate::open(const std::string& origin) {
+  auto at = pending_.find(origin);
+  if (at == pending_.end()) return;
+  if (at->second.timer != 0) g_source_remove(at->second.timer);
+  std::vector<std::pair<const void*, Start>> waiting = std::move(at->second.waiting);
+  pending_.erase(at);
+  for (auto& [view, start] : waiting) start();
+}
+
+void FirstLoadGate::drop(const void* view) {
+  for (auto& [origin, pending] : pending_) {
+    std::erase_if(pending.waiting, [view](const auto& entry) { return entry.first == view; });
+  }
+}
+
+std::vector<std::string> FirstLoadGate::ledBy(const void* view) const {
+  std::vector<std::string> origins;
+  for (const auto& [origin, pending] : pending_) {
+    if (pending.leader == view) origins.push_back(origin);
+  }
+  return origins;
+}
+
+gboolean FirstLoadGate::onLimit(gpointer data) {
+  auto* timer = static_cast<Timer*>(data);
+  auto at = timer->gate->pending_.find(timer->origin);
+  // This source ends with this call: the entry must not remove it again.
+  if (at != timer->gate->pending_.end()) at->second.timer = 0;
+  timer->gate->next(timer->origin);
+  return G_SOURCE_REMOVE;
+}
+
+}  // namespace parlevo
