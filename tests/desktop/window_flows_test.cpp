@@ -40,8 +40,13 @@ class WindowFlows : public PluginFlowSuite {
   }
   void TearDown() override {
     PluginFlowSuite::TearDown();
-    // Every flow here has reported, so its window is gone.
-    plugin->pumpFor(100ms);
+    // Every flow here has reported, so its window goes: a few frames later, as the UI
+    // thread gets to it.
+    const auto until = std::chrono::steady_clock::now() + 5s;
+    while (!(x->windowsTitled("Facebook").empty() && x->windowsTitled("Twitter").empty()) &&
+           std::chrono::steady_clock::now() < until) {
+      plugin->pumpFor(20ms);
+    }
     EXPECT_TRUE(x->windowsTitled("Facebook").empty());
     EXPECT_TRUE(x->windowsTitled("Twitter").empty());
   }
