@@ -175,6 +175,7 @@ void GtkBrowserWindow::settle() {
     load(cancelled);
     return;
   }
+  loads_.ended(view_);
   if (auto owner = owner_.lock()) owner->onPageFailed(*this, "The page stopped loading");
 }
 
@@ -222,11 +223,11 @@ gboolean GtkBrowserWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* 
                                         gpointer data) {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   self->suppressFinish_ = true;
-  self->loads_.ended(self->view_);
   if (isCancellation(error)) {
-    self->cancelledURL_ = uri != nullptr ? uri : "";
-  } else if (auto owner = self->owner_.lock()) {
-    owner->onPageFailed(*self, error->message);
+    self->cancelledURL_ = uri != nullptr ? uri : "";  // settle() decides what it was
+  } else {
+    self->loads_.ended(self->view_);
+    if (auto owner = self->owner_.lock()) owner->onPageFailed(*self, error->message);
   }
   return TRUE;  // no error page
 }

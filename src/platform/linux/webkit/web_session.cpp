@@ -38,9 +38,9 @@ WebKitWebView* WebSession::newWebView() {
 
 void WebSession::prewarm() {
   if (anchorView_ != nullptr) return;
-  // Views made while the web process of the last view closed is shutting down now and
-  // then never load: no start, commit or failure ever comes. So the process must never
-  // end between two windows.
+  // A web process that ends takes what it learnt of each site with it, and views that
+  // load a site new to their process at once now and then never load (FirstLoadGate).
+  // One process for the session learns each site once.
   anchorView_ = WEBKIT_WEB_VIEW(g_object_ref_sink(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_, "settings", settings_, nullptr)));
   webkit_web_view_load_uri(anchorView_, "about:blank");
