@@ -19,6 +19,7 @@
 #include "platform/linux/app_paths.h"
 #include "platform/linux/glib_deadline.h"
 #include "platform/linux/glib_ptr.h"
+#include "platform/linux/uri_origin.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
 #include "support/log_line.h"
@@ -85,15 +86,8 @@ bool hasAuthorization(const HttpRequest& request) {
   return false;
 }
 
-int portOf(GUri* uri) {
-  const int port = g_uri_get_port(uri);
-  if (port != -1) return port;
-  return g_ascii_strcasecmp(g_uri_get_scheme(uri), "https") == 0 ? 443 : 80;
-}
-
 bool sameOrigin(GUri* a, GUri* b) {
-  return g_ascii_strcasecmp(g_uri_get_scheme(a), g_uri_get_scheme(b)) == 0 &&
-         g_ascii_strcasecmp(g_uri_get_host(a), g_uri_get_host(b)) == 0 && portOf(a) == portOf(b);
+  return originOf(a) == originOf(b);
 }
 
 // For a message that follows no redirect of its own: points it at the address its

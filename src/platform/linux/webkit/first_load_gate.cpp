@@ -2,21 +2,21 @@
 
 #include <algorithm>
 
+#include "platform/linux/uri_origin.h"
+
 namespace parlevo {
 
 namespace {
 
-// "scheme://host:port" for HTTP(S) addresses, else empty.
-std::string originOf(const std::string& url) {
+// The origin of HTTP(S) addresses, else empty.
+std::string httpOrigin(const std::string& url) {
   g_autoptr(GUri) uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
   if (uri == nullptr || g_uri_get_host(uri) == nullptr) return {};
-  g_autofree char* scheme = g_ascii_strdown(g_uri_get_scheme(uri), -1);
-  const bool https = g_strcmp0(scheme, "https") == 0;
-  if (!https && g_strcmp0(scheme, "http") != 0) return {};
-  g_autofree char* host = g_ascii_strdown(g_uri_get_host(uri), -1);
-  int port = g_uri_get_port(uri);
-  if (port < 0) port = https ? 443 : 80;
-  return std::string(scheme) + "://" + host + ":" + std::to_string(port);
+  const char* scheme = g_uri_get_scheme(uri);
+  if (g_ascii_strcasecmp(scheme, "https") != 0 && g_ascii_strcasecmp(scheme, "http") != 0) {
+    return {};
+  }
+  return originOf(uri);
 }
 
 }  // namespace
@@ -31,7 +31,7 @@ FirstLoadGate::~FirstLoadGate() {
 
 void FirstLoadGate::load(const void* view, const std::string& url, Start start) {
   drop(view);
-  const std::string origin = originOf(url);
+  const std::string origin = httpOrigin(url);
   for (const std::string& led : ledBy(view)) {
     if (led != origin) next(led);  // that load is replaced by this one
   }
@@ -48,7 +48,7 @@ void FirstLoadGate::load(const void* view, const std::string& url, Start start) 
 }
 
 void FirstLoadGate::committed(const void* view, const std::string& url) {
-  const std::string origin = originOf(url);
+  const std::string origin = httpOrigin(url);
   for (const std::string& led : ledBy(view)) {
     if (led != origin) next(led);  // redirected elsewhere: no page of that origin yet
   }
