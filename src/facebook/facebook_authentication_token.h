@@ -26,6 +26,7 @@ class FacebookAuthenticationToken {
   void setPermissions(std::optional<std::string> permissions) {
     permissions_ = std::move(permissions);
   }
+  bool operator==(const FacebookAuthenticationToken&) const = default;
 
  private:
   std::string authenticationToken_;

@@ -35,12 +35,8 @@ bool FacebookBrowserDialog::owns(const BrowserAnswer& answer, const std::string&
 }
 
 void FacebookBrowserDialog::answered(const BrowserAnswer& answer, const std::string&) {
-  std::string address = redirectUrl_;
-  std::string query = withoutState(answer.query);
-  if (!query.empty()) address += (address.find('?') == std::string::npos ? "?" : "&") + query;
-  if (!answer.fragment.empty()) address += "#" + answer.fragment;
   queueHostMessage(messages::facebook::kReceiver, messages::facebook::kDialogFinishedWithUrl,
-                   std::move(address));
+                   answeredAddress(redirectUrl_, {withoutState(answer.query), answer.fragment}));
 }
 
 void FacebookBrowserDialog::ended(BrowserFlowEnd end, const std::string& description) {

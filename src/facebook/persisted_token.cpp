@@ -25,11 +25,7 @@ struct Entry {
   FacebookAuthenticationToken token;
   std::optional<std::string> appId;
 
-  bool operator==(const Entry& other) const {
-    return token.authenticationToken() == other.token.authenticationToken() &&
-           token.expiry() == other.token.expiry() &&
-           token.permissions() == other.token.permissions() && appId == other.appId;
-  }
+  bool operator==(const Entry&) const = default;
   // Entries written before the id was kept have none and serve every application.
   bool belongsTo(const std::optional<std::string>& id) const { return !appId || appId == id; }
 };

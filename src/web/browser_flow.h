@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 
 namespace parlevo {
@@ -12,12 +11,8 @@ struct BrowserAnswer {
   std::string fragment;
 };
 
-// The answer address the answer arrived at, with the query and fragment it carried.
-std::string answeredAddress(const std::string& answerAddress, const BrowserAnswer& answer);
-
-// The one "state" field of the query and the fragment together; absent when there is
-// none or more than one.
-std::optional<std::string> answerState(const BrowserAnswer& answer);
+// `address` with the answer's query (after its own, if it has one) and fragment.
+std::string answeredAddress(const std::string& address, const BrowserAnswer& answer);
 
 // How a browser flow ends without an answer.
 enum class BrowserFlowEnd {

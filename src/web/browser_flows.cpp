@@ -80,11 +80,6 @@ size_t BrowserFlows::pendingCount() const {
   return count;
 }
 
-std::optional<int> BrowserFlows::port() const {
-  if (!server_) return std::nullopt;
-  return server_->port();
-}
-
 std::string BrowserFlows::answerAddress(BrowserFlowKind kind) const {
   return "http://127.0.0.1:" + std::to_string(server_->port()) + kPaths[slot(kind)];
 }

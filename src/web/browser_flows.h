@@ -35,8 +35,6 @@ class BrowserFlows {
   void forget(const BrowserFlow* flow);
 
   size_t pendingCount() const;
-  // The listener's port; absent while it is closed.
-  std::optional<int> port() const;
 
  private:
   BrowserFlows() = default;

@@ -29,8 +29,6 @@ class DefaultContext {
   // Main thread: runs `task` on the thread that iterates the default context: at once
   // in the main-thread mode, later on the UI thread (in order) in the other.
   void dispatch(std::function<void()> task);
-  // Any thread.
-  bool onUiThread() const { return ui_.isCurrent(); }
   // Any thread, after starting libraries that may register exit handlers: on the UI
   // thread, its stop at exit then runs before those (ui_thread.h).
   void startedLibraries() {

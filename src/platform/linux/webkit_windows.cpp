@@ -59,10 +59,12 @@ WebKitWindows::WebKitWindows(DefaultContext& context, std::string modulePath,
       modulePath_(std::move(modulePath)),
       dataDirectory_(std::move(dataDirectory)) {}
 
-WebKitHost WebKitWindows::host() const {
-  WebKitHost host;
+const WebKitHost& WebKitWindows::host() {
+  if (host_) return *host_;
+  WebKitHost& host = host_.emplace();
   host.log = writeModuleLine;
-  host.dataDirectory = dataDirectory_.value_or(appendPathComponent(dataDirectory(), "webkit"));
+  host.dataDirectory =
+      dataDirectory_ ? *dataDirectory_ : appendPathComponent(dataDirectory(), "webkit");
   // Not in /tmp, where a killed run would leave it: cleared at each start instead.
   host.cacheDirectory = appendPathComponent(cacheDirectory(), "webkit");
   host.extraCaFile = extraTrustFile();
@@ -70,7 +72,7 @@ WebKitHost WebKitWindows::host() const {
 }
 
 WebKitBackend* WebKitWindows::backend(const WebKitHost& host) {
-  if (backend_ != nullptr || failure_) return backend_;
+  if (backend_ != nullptr || knownFailure()) return backend_;
   std::string reason;
   void* module = dlopen(modulePath_ ? modulePath_->c_str() : moduleBesidePlugin().c_str(),
                         RTLD_NOW | RTLD_LOCAL);
@@ -92,10 +94,11 @@ WebKitBackend* WebKitWindows::backend(const WebKitHost& host) {
   }
   context_.startedLibraries();
   if (backend_ == nullptr) {
-    failure_ = fillLogLine("web windows unavailable: %@", {logValue(std::string_view(reason))});
-    logLine(*failure_);
+    std::string failure =
+        fillLogLine("web windows unavailable: %@", {logValue(std::string_view(reason))});
+    logLine(failure);
     std::lock_guard lock(knownMutex_);
-    knownFailure_ = failure_;
+    knownFailure_ = std::move(failure);
   }
   return backend_;
 }
@@ -103,7 +106,7 @@ WebKitBackend* WebKitWindows::backend(const WebKitHost& host) {
 BrowserWindowLoad WebKitWindows::openHere(const WebKitHost& host, const std::string& name,
                                           std::weak_ptr<BrowserWindowOwner> owner) {
   WebKitBackend* windows = backend(host);
-  if (windows == nullptr) return {nullptr, *failure_};
+  if (windows == nullptr) return {nullptr, *knownFailure()};
   BrowserWindowLoad load = windows->open(name, std::move(owner));
   if (load.window == nullptr) logLine("web window resource could not be loaded");
   return load;

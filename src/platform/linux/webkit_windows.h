@@ -35,7 +35,8 @@ class WebKitWindows final : public BrowserWindows, public CookieStore {
   void deleteCookiesForURL(const std::string& url) override;
 
  private:
-  WebKitHost host() const;
+  // Main thread; made once, as the back end reads it only when it opens.
+  const WebKitHost& host();
   // On the thread that iterates the default context.
   WebKitBackend* backend(const WebKitHost& host);
   BrowserWindowLoad openHere(const WebKitHost& host, const std::string& name,
@@ -47,11 +48,10 @@ class WebKitWindows final : public BrowserWindows, public CookieStore {
   DefaultContext& context_;
   std::optional<std::string> modulePath_;
   std::optional<std::string> dataDirectory_;
-  bool prewarmed_ = false;  // main thread
-  // The default context's thread only.
-  WebKitBackend* backend_ = nullptr;
-  std::optional<std::string> failure_;  // the logged line, once opening failed
-  // Written by that thread once opening failed, read by the main thread.
+  bool prewarmed_ = false;            // main thread
+  std::optional<WebKitHost> host_;    // main thread
+  WebKitBackend* backend_ = nullptr;  // the default context's thread only
+  // The logged line, once opening failed: written by that thread, read by both.
   std::mutex knownMutex_;
   std::optional<std::string> knownFailure_;
 };

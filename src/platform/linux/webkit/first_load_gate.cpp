@@ -23,12 +23,6 @@ std::string httpOrigin(const std::string& url) {
 
 FirstLoadGate::FirstLoadGate(std::chrono::milliseconds limit) : limit_(limit) {}
 
-FirstLoadGate::~FirstLoadGate() {
-  for (auto& [origin, pending] : pending_) {
-    if (pending.timer != 0) g_source_remove(pending.timer);
-  }
-}
-
 void FirstLoadGate::load(const void* view, const std::string& url, Start start) {
   drop(view);
   const std::string origin = httpOrigin(url);
@@ -73,10 +67,10 @@ void FirstLoadGate::processEnded() {
 void FirstLoadGate::lead(const std::string& origin, const void* view, Start start) {
   Pending& pending = pending_[origin];
   pending.leader = view;
-  if (pending.timer != 0) g_source_remove(pending.timer);
-  pending.timer = g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(limit_.count()),
-                                     onLimit, new Timer{this, origin},
-                                     [](gpointer timer) { delete static_cast<Timer*>(timer); });
+  pending.timer.reset(g_timeout_source_new(static_cast<guint>(limit_.count())));
+  g_source_set_callback(pending.timer.get(), onLimit, new Timer{this, origin},
+                        [](gpointer timer) { delete static_cast<Timer*>(timer); });
+  g_source_attach(pending.timer.get(), nullptr);
   start();  // last: it may come back here
 }
 
@@ -84,8 +78,7 @@ void FirstLoadGate::next(const std::string& origin) {
   auto at = pending_.find(origin);
   if (at == pending_.end()) return;
   Pending& pending = at->second;
-  if (pending.timer != 0) g_source_remove(pending.timer);
-  pending.timer = 0;
+  pending.timer.reset();
   pending.leader = nullptr;
   if (pending.waiting.empty()) {
     pending_.erase(at);
@@ -99,7 +92,6 @@ void FirstLoadGate::next(const std::string& origin) {
 void FirstLoadGate::open(const std::string& origin) {
   auto at = pending_.find(origin);
   if (at == pending_.end()) return;
-  if (at->second.timer != 0) g_source_remove(at->second.timer);
   std::vector<std::pair<const void*, Start>> waiting = std::move(at->second.waiting);
   pending_.erase(at);
   for (auto& [view, start] : waiting) start();
@@ -120,10 +112,8 @@ std::vector<std::string> FirstLoadGate::ledBy(const void* view) const {
 }
 
 gboolean FirstLoadGate::onLimit(gpointer data) {
+  // GLib keeps `timer` until this call returns, though next() destroys its source.
   auto* timer = static_cast<Timer*>(data);
-  auto at = timer->gate->pending_.find(timer->origin);
-  // This source ends with this call: the entry must not remove it again.
-  if (at != timer->gate->pending_.end()) at->second.timer = 0;
   timer->gate->next(timer->origin);
   return G_SOURCE_REMOVE;
 }

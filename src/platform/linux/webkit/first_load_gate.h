@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/linux/glib_ptr.h"
+
 namespace parlevo {
 
 // Lets the views of the web process start loads from an origin none of them has shown a
@@ -24,7 +26,6 @@ class FirstLoadGate {
 
   // A waiting load starts at the latest `limit` after the one ahead of it.
   explicit FirstLoadGate(std::chrono::milliseconds limit);
-  ~FirstLoadGate();
   FirstLoadGate(const FirstLoadGate&) = delete;
   FirstLoadGate& operator=(const FirstLoadGate&) = delete;
 
@@ -43,7 +44,7 @@ class FirstLoadGate {
  private:
   struct Pending {
     const void* leader = nullptr;
-    guint timer = 0;
+    AttachedSource timer;  // the leader's limit
     std::vector<std::pair<const void*, Start>> waiting;
   };
   struct Timer {
