@@ -12,13 +12,9 @@ namespace parlevo {
 
 namespace {
 
-// Twitter sends the request token back under one of these two names.
-std::optional<std::string> deniedToken(const BrowserAnswer& answer) {
-  return onlyField(formFields(answer.query), "denied");
-}
-
-std::optional<std::string> approvedToken(const BrowserAnswer& answer) {
-  return onlyField(formFields(answer.query), "oauth_token");
+// Twitter sends the request token back under "denied" when the user refused.
+std::optional<std::string> deniedToken(const FormFields& fields) {
+  return onlyField(fields, "denied");
 }
 
 }  // namespace
@@ -28,14 +24,15 @@ std::string TwitterBrowserLogin::pageAddress(const std::string&, const std::stri
 }
 
 bool TwitterBrowserLogin::owns(const BrowserAnswer& answer, const std::string&) const {
-  std::optional<std::string> token = deniedToken(answer);
-  if (!token) token = approvedToken(answer);
+  const FormFields fields = formFields(answer.query);
+  std::optional<std::string> token = deniedToken(fields);
+  if (!token) token = onlyField(fields, "oauth_token");
   return token && matchesFlowState(requestToken_, *token);
 }
 
 void TwitterBrowserLogin::answered(const BrowserAnswer& answer, const std::string& answerAddress) {
-  LoginOutcome outcome =
-      loginOutcome(deniedToken(answer).has_value(), answeredAddress(answerAddress, answer));
+  LoginOutcome outcome = loginOutcome(deniedToken(formFields(answer.query)).has_value(),
+                                      answeredAddress(answerAddress, answer));
   queueHostMessage(messages::twitter::kReceiver, outcome.method, std::move(outcome.param));
 }
 
