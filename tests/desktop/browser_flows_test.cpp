@@ -38,10 +38,6 @@ std::string listener() {
   return std::string("http://127.0.0.1:") + std::getenv("PARLEVO_LOOPBACK_PORT");
 }
 
-RecordedMessage message(const char* receiver, const char* method, const std::string& param) {
-  return {receiver, method, param, {}};
-}
-
 class BrowserFlows : public PluginFlowSuite {
  protected:
   static void SetUpTestSuite() {

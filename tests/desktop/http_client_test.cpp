@@ -1,9 +1,5 @@
 // The libsoup client against the service emulator over TLS, on loopback only.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -11,6 +7,7 @@
 
 #include "emulator_process.h"
 #include "fake_platform.h"
+#include "free_loopback_port.h"
 #include "host/host_settings.h"
 #include "platform/linux/soup_http_client.h"
 
@@ -61,19 +58,6 @@ std::string sha256(const std::string& bytes) {
   g_autofree gchar* digest = g_compute_checksum_for_data(
       G_CHECKSUM_SHA256, reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
   return digest;
-}
-
-// A loopback port that nothing listens on.
-int closedPort() {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  close(fd);
-  return ntohs(address.sin_port);
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -309,14 +293,15 @@ TEST_F(HttpClientTest, RequestsThatCannotBeExpressedAreNotStarted) {
 
 TEST_F(HttpClientTest, UnreachablePortFailsQuickly) {
   auto start = std::chrono::steady_clock::now();
-  Recording got =
-      exchange({"GET", "https://127.0.0.1:" + std::to_string(closedPort()) + "/", {}, ""});
+  Recording got = exchange(
+      {"GET", "https://127.0.0.1:" + std::to_string(testing::freeLoopbackPort()) + "/", {}, ""});
   std::printf("unreachable port failed after %lld ms\n",
               static_cast<long long>((std::chrono::steady_clock::now() - start) / 1ms));
   EXPECT_EQ(got.events, std::vector<std::string>{"fail"});
   std::thread([&] {
     client.sendSynchronous(
-        {"GET", "https://127.0.0.1:" + std::to_string(closedPort()) + "/", {}, ""}, 5000ms);
+        {"GET", "https://127.0.0.1:" + std::to_string(testing::freeLoopbackPort()) + "/", {}, ""},
+        5000ms);
   }).join();
 }
 

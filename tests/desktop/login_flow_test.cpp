@@ -48,7 +48,7 @@ Outcome pumpForMessage(const PluginHost& plugin, std::chrono::milliseconds limit
 }
 
 RecordedMessage facebook(const std::string& method, const std::string& param) {
-  return {"FacebookMac", method, param, {}};
+  return message("FacebookMac", method, param);
 }
 
 class LoginFlowTest : public PluginFlowSuite {

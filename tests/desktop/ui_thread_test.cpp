@@ -26,10 +26,6 @@ using namespace std::chrono_literals;
 
 bool hostRunsGtk = false;
 
-RecordedMessage message(const char* receiver, const char* method, std::string param) {
-  return {receiver, method, std::move(param), {}};
-}
-
 bool mapped(const char* title) {
   X11Client x;
   for (unsigned long w : x.windowsTitled(title)) {

@@ -80,10 +80,6 @@ class WindowFlows : public PluginFlowSuite {
 // On the web host, off the API host.
 constexpr const char* kCallback = "https://127.0.0.1:{port}/twitter/callback";
 
-RecordedMessage message(const char* receiver, const char* method, std::string param) {
-  return {receiver, method, std::move(param), {}};
-}
-
 TEST_F(WindowFlows, DialogSharedReportsTheRedirectAddress) {
   emulator->setScenario({{"auto_submit", true}});
   std::string redirect = https() + "/dialog/return";

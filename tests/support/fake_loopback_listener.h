@@ -26,7 +26,6 @@ class FakeLoopbackListener final : public LoopbackListener {
   }
 
   bool listening() const { return !open_.expired(); }
-  int port() const { return listening() ? open_.lock()->port : 0; }
 
   // Absent when nothing listens.
   std::optional<LoopbackAnswer> request(const LoopbackRequest& request) {

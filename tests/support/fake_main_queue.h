@@ -56,8 +56,6 @@ class FakeBackgroundQueue final : public BackgroundQueue {
   void run(std::function<void()> task) override;
   size_t runAll();
   size_t pendingCount();
-  // True while a task of this queue runs.
-  bool running() const { return running_; }
 
   Mode mode;
 

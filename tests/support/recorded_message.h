@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace parlevo::testing {
@@ -19,6 +20,11 @@ struct RecordedMessage {
 };
 
 using RecordedMessages = std::vector<RecordedMessage>;
+
+// What a test expects the bridge to have got; the thread is not compared.
+inline RecordedMessage message(std::string receiver, std::string method, std::string param) {
+  return {std::move(receiver), std::move(method), std::move(param), {}};
+}
 
 }  // namespace parlevo::testing
 

@@ -95,24 +95,21 @@ TEST_F(StatusUploadTest, PlacesStatusAndImageUnchanged) {
   struct Case {
     const char* name;
     const char* status;
-    bool folder;
-    std::string image;
     std::string statusBytes;
   };
   const std::string boundaryLine = "--" + kBoundary + "--";
   const Case cases[] = {
-      {"null_status", nullptr, false, kImage, ""},
-      {"empty_status", "", false, kImage, ""},
-      {"crlf_and_ampersand", "a&b\r\nc", false, kImage, "a&b\r\nc"},
-      {"boundary_line", boundaryLine.c_str(), false, kImage, boundaryLine},
-      {"not_utf8_status", "\xFF", false, kImage, ""},
+      {"null_status", nullptr, ""},
+      {"empty_status", "", ""},
+      {"crlf_and_ampersand", "a&b\r\nc", "a&b\r\nc"},
+      {"boundary_line", boundaryLine.c_str(), boundaryLine},
+      {"not_utf8_status", "\xFF", ""},
   };
   for (const auto& c : cases) {
-    std::string path = c.folder ? folder_.string() : image_.string();
-    _twitterPostImage(c.status, path.c_str(), "A");
+    _twitterPostImage(c.status, image_.c_str(), "A");
     auto exchanges = fake.http.take();
     ASSERT_EQ(exchanges.size(), 1u) << c.name;
-    EXPECT_EQ(sentBody(exchanges[0].request), expectedBody(c.image, c.statusBytes)) << c.name;
+    EXPECT_EQ(sentBody(exchanges[0].request), expectedBody(kImage, c.statusBytes)) << c.name;
   }
 }
 

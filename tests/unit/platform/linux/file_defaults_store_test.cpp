@@ -1,9 +1,7 @@
 #include "platform/linux/file_defaults_store.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <pwd.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
