@@ -111,14 +111,11 @@ void Facebook::notifyDelegateForToken(const std::optional<FacebookAuthentication
     if (auto delegate = delegate_.lock()) delegate->tokenResult(result);
     return;
   }
+  // Reported while the stores are written: the exit waits for that write.
   persisted_->write(*token, appId_);
   result.valid = true;
   result.token = token->authenticationToken();
-  // A game may quit as soon as it has the token: report it once it is kept (at once
-  // when the stores already hold it).
-  persisted_->whenWritten([delegate = delegate_, result] {
-    if (auto alive = delegate.lock()) alive->tokenResult(result);
-  });
+  if (auto delegate = delegate_.lock()) delegate->tokenResult(result);
 }
 
 void Facebook::reviveTokenFromDefaults() {

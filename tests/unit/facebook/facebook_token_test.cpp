@@ -109,18 +109,13 @@ TEST_F(TokenTest, WriteKeepsTheTextInTheCredentialStoreOnly) {
                                                   {kApplicationId, std::string("app")}}));
 }
 
-TEST_F(TokenTest, WhenWrittenWaitsUntilThePendingWriteHasEnded) {
+// A game may quit right after its token was reported: the exit waits for the write.
+TEST_F(TokenTest, TheExitWaitsForTheWriteAndSaysWhenItWasLeft) {
   PersistedToken persisted;
-  int ran = 0;
-  persisted.whenWritten([&] { ++ran; });
-  EXPECT_EQ(ran, 1) << "nothing pending: at once";
-  persisted.write(FacebookAuthenticationToken("tok", 0, "email"), "app");
-  persisted.whenWritten([&] { ++ran; });
-  EXPECT_EQ(ran, 1);
-  answer();
-  EXPECT_EQ(ran, 2);
-  EXPECT_EQ(fake.credentials.items.at(kToken), "tok");
-  EXPECT_EQ(fake.defaults.entries.at(kPermissions), DefaultsValue(std::string("email")));
+  EXPECT_EQ(fake.storeQueue.exitLimit, 2s);
+  ASSERT_TRUE(fake.storeQueue.abandonedAtExit);
+  fake.storeQueue.abandonedAtExit();
+  EXPECT_EQ(fake.log.take(), std::vector<std::string>{kUnavailableLine});
 }
 
 TEST_F(TokenTest, WritingWhatTheStoresAlreadyHoldIsSkipped) {
@@ -430,21 +425,16 @@ TEST_F(TokenTest, KeyringAndDefaultsAreTouchedOnlyOnTheStoreQueue) {
     const int stores = fake.credentials.stores;
     fake.credentials.available = available;
     PersistedToken persisted;
-    int reported = 0;
     persisted.write(FacebookAuthenticationToken("new", 0, "email"), "app");
-    persisted.whenWritten([&] { ++reported; });
     fake.mainQueue.drain();
     EXPECT_EQ(fake.defaults.entries, entries);
     EXPECT_EQ(fake.credentials.items, items);
     EXPECT_EQ(fake.credentials.stores, stores);
-    EXPECT_EQ(reported, 0);
     EXPECT_EQ(persisted.read("app")->authenticationToken(), "new");
 
     EXPECT_EQ(fake.storeQueue.runAll(), 1u);
     EXPECT_NE(fake.defaults.entries, entries);
-    EXPECT_EQ(reported, 0) << "answered through the main queue";
     fake.mainQueue.drain();
-    EXPECT_EQ(reported, 1);
     fake.credentials.available = true;
     fake.log.take();
   }
