@@ -39,7 +39,13 @@ void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>&
                                             bool cached) {
   const std::optional<std::string> text = permissionText(permissions);
   if (!cached) clearToken();
-  if (cached && !authToken_) reviveTokenFromDefaults();
+  // The stores were read at init; a login reads them again only after this process
+  // changed them, so that it costs no keyring round trip.
+  if (cached && !authToken_) {
+    if (std::optional<FacebookAuthenticationToken> stored = persisted_->lastRead(appId_)) {
+      authToken_ = std::move(stored);
+    }
+  }
   if (isFresh(text)) {
     notifyDelegateForToken(authToken_, std::nullopt);
     return;

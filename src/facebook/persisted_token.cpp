@@ -87,6 +87,13 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
   // show it, so reads take the token in hand.
   int queued = 0;
   bool removedWhileWriting = false;
+  // What the last read answered, for that application id, until this object writes or
+  // removes: only this process writes its entries.
+  struct Read {
+    std::optional<std::string> appId;
+    std::optional<FacebookAuthenticationToken> token;
+  };
+  std::optional<Read> lastAnswer;
 
   // Runs `work` on the store queue and `then` with its answer on the main queue.
   void onStoreQueue(std::function<bool()> work, std::function<void(State&, bool)> then) {
@@ -141,6 +148,7 @@ PersistedToken::PersistedToken() : state_(std::make_shared<State>()) {
 void PersistedToken::write(const FacebookAuthenticationToken& token,
                            const std::optional<std::string>& appId) {
   State& state = *state_;
+  state.lastAnswer.reset();
   Entry entry{token, appId};
   if (state.writing) {
     if (state.keptForThisRun == entry) return;
@@ -155,6 +163,19 @@ void PersistedToken::write(const FacebookAuthenticationToken& token,
 }
 
 std::optional<FacebookAuthenticationToken> PersistedToken::read(
+    const std::optional<std::string>& appId) {
+  std::optional<FacebookAuthenticationToken> token = readStores(appId);
+  state_->lastAnswer = State::Read{appId, token};
+  return token;
+}
+
+std::optional<FacebookAuthenticationToken> PersistedToken::lastRead(
+    const std::optional<std::string>& appId) {
+  if (const auto& last = state_->lastAnswer; last && last->appId == appId) return last->token;
+  return read(appId);
+}
+
+std::optional<FacebookAuthenticationToken> PersistedToken::readStores(
     const std::optional<std::string>& appId) {
   State& state = *state_;
   auto kept = [&]() -> std::optional<FacebookAuthenticationToken> {
@@ -190,6 +211,7 @@ std::optional<FacebookAuthenticationToken> PersistedToken::read(
 
 void PersistedToken::remove() {
   State& state = *state_;
+  state.lastAnswer.reset();
   state.lastStored.reset();
   state.keptForThisRun.reset();
   state.next.reset();

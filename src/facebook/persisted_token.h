@@ -24,11 +24,16 @@ class PersistedToken {
   // when the token was kept for another application id (one kept without an id
   // revives for any).
   std::optional<FacebookAuthenticationToken> read(const std::optional<std::string>& appId);
+  // What the last read answered for `appId` while this object has neither written nor
+  // removed since, without a store round trip; else a read.
+  std::optional<FacebookAuthenticationToken> lastRead(const std::optional<std::string>& appId);
   // Removes every entry, and the token kept for this run; a pending write then
   // leaves nothing behind.
   void remove();
 
  private:
+  std::optional<FacebookAuthenticationToken> readStores(const std::optional<std::string>& appId);
+
   struct State;
   // Shared with the store queue's work, which may end after this object.
   std::shared_ptr<State> state_;

@@ -440,5 +440,27 @@ TEST_F(TokenTest, KeyringAndDefaultsAreTouchedOnlyOnTheStoreQueue) {
   }
 }
 
+// A login after init costs no keyring round trip: what the stores held is known until
+// this object changes them.
+TEST_F(TokenTest, LastReadAnswersFromMemoryUntilThisObjectChangesTheStores) {
+  storeAll(fake, now() + 1h, "email");
+  PersistedToken persisted;
+  EXPECT_EQ(persisted.read("app")->authenticationToken(), "tok");
+  EXPECT_EQ(persisted.lastRead("app")->authenticationToken(), "tok");
+  EXPECT_EQ(fake.credentials.lookups, 1);
+  EXPECT_FALSE(persisted.lastRead("other")) << "another id reads the stores";
+  EXPECT_EQ(fake.credentials.lookups, 2);
+
+  writeAndAnswer(persisted, FacebookAuthenticationToken("new", 0, "email"));
+  EXPECT_EQ(persisted.lastRead("app")->authenticationToken(), "new");
+  EXPECT_EQ(fake.credentials.lookups, 3);
+  persisted.remove();
+  answer();
+  EXPECT_FALSE(persisted.lastRead("app"));
+  EXPECT_EQ(fake.credentials.lookups, 4);
+  EXPECT_FALSE(persisted.lastRead("app"));
+  EXPECT_EQ(fake.credentials.lookups, 4) << "nothing found is known too";
+}
+
 }  // namespace
 }  // namespace parlevo
