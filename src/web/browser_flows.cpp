@@ -49,6 +49,8 @@ BrowserFlows& BrowserFlows::shared() {
 }
 
 void BrowserFlows::start(BrowserFlowKind kind, std::shared_ptr<BrowserFlow> flow) {
+  // First, so that nothing has changed should they fail.
+  Pending entry{flow, newFlowState(), newFlowState(), "", 0};
   if (std::shared_ptr<BrowserFlow> replaced = take(kind, false)) {
     replaced->ended(BrowserFlowEnd::Replaced, "");
   }
@@ -64,7 +66,7 @@ void BrowserFlows::start(BrowserFlowKind kind, std::shared_ptr<BrowserFlow> flow
     }
     server_ = std::move(listen.server);
   }
-  Pending entry{flow, newFlowState(), newFlowState(), "", ++lastId_};
+  entry.id = ++lastId_;
   entry.page = flow->pageAddress(answerAddress(kind), entry.state);
   const std::string address = listenerAddress() + std::string(kHandOverPath) + entry.handOver;
   unsigned id = entry.id;
