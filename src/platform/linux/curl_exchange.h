@@ -45,7 +45,6 @@ class CurlExchange {
   bool prepare(const CurlLibrary& curl, const std::string& caFile,
                std::chrono::milliseconds ioTimeout, std::string& failure);
   CURL* handle() const { return easy_; }
-  bool synchronous() const { return waiter_ != nullptr; }
   bool expired(Clock::time_point now) const { return waiter_ != nullptr && now >= deadline_; }
 
   // The transfer ended with `result`, the handle out of its multi handle. True when it

@@ -26,9 +26,9 @@ namespace parlevo {
 namespace {
 // Far longer than one turn of the thread, which never blocks but in its poll.
 constexpr std::chrono::seconds kStopLimit{5};
-// A synchronous exchange still waiting for its start is dropped at its deadline even
-// when libcurl has nothing due.
-constexpr int kPollLimitMs = 1000;
+// libcurl's own timers wake the poll sooner when a transfer has one; new exchanges and
+// the stop wake it at once.
+constexpr int kIdlePollMs = 3'600'000;
 constexpr const char* kCancelled = "cancelled";
 
 std::string builtInBundle(const CurlLibrary& curl) {
@@ -151,20 +151,11 @@ void CurlHttpClient::serve() {
   while (stop_ == Stop::no) {
     auto fresh = std::exchange(pending_, {});
     lock.unlock();
-    const auto now = CurlExchange::Clock::now();
     for (auto& exchange : fresh) start(std::move(exchange), trust, running);
-    for (auto it = running.begin(); it != running.end();) {
-      if ((*it)->expired(now)) {
-        curl_->multi_remove_handle(multi_, (*it)->handle());
-        it = running.erase(it);
-      } else {
-        ++it;
-      }
-    }
     int active = 0;
     curl_->multi_perform(multi_, &active);
     collectEnded(running);
-    curl_->multi_poll(multi_, nullptr, 0, kPollLimitMs, nullptr);
+    curl_->multi_poll(multi_, nullptr, 0, kIdlePollMs, nullptr);
     lock.lock();
   }
   if (stop_ == Stop::park) parkHere(lock);
