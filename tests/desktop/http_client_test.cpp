@@ -139,12 +139,18 @@ TEST_F(HttpClientTest, SynchronousPostArrivesWithExactlyTheBodyAndHeadersGiven) 
 }
 
 TEST_F(HttpClientTest, SynchronousSendEndsAtItsTimeOut) {
+  // libcurl loaded and a connection open first, so that the slow request surely goes out
+  // within its time even on a slow machine.
+  std::thread([&] { client.sendSynchronous({"GET", url("/api/echo"), {}, ""}, 5000ms); }).join();
+  ASSERT_EQ(emulator.requests("/api/echo").size(), 1u);
   emulator.setScenario({{"delay_ms", 5000}});
   auto start = std::chrono::steady_clock::now();
-  std::thread worker([&] { client.sendSynchronous({"GET", url("/slow"), {}, ""}, 200ms); });
+  std::thread worker([&] { client.sendSynchronous({"GET", url("/slow"), {}, ""}, 300ms); });
   worker.join();
-  std::printf("timed-out send returned after %lld ms\n",
-              static_cast<long long>((std::chrono::steady_clock::now() - start) / 1ms));
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::printf("timed-out send returned after %lld ms\n", static_cast<long long>(took / 1ms));
+  EXPECT_GE(took, 300ms);
+  EXPECT_LT(took, 2s);
   EXPECT_EQ(emulator.requests("/slow").size(), 1u);
 }
 
