@@ -1,6 +1,7 @@
 // The libcurl client against the service emulator over TLS, on loopback only.
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -415,6 +416,38 @@ TEST_F(HttpClientTest, ExitWithAnExchangeInFlightEndsTheProcessCleanly) {
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << "the exit waited for the exchange";
+}
+
+// Out of file descriptors an exchange fails to its delegate and the process lives on;
+// once descriptors are free again the next exchange goes through, whether libcurl was
+// loaded before or not.
+TEST_F(HttpClientTest, WithoutFileDescriptorsExchangesFailAndTheNextOnesWork) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{256, 256};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    auto* process = new CurlHttpClient();  // never destroyed, as the platform's own
+    std::vector<int> taken;
+    const std::vector<std::pair<std::string, bool>> stages = {
+        {"127.0.0.1", true}, {"127.0.0.1", false}, {"127.0.0.2", true}, {"127.0.0.2", false}};
+    int wrong = 0;
+    for (size_t i = 0; i < stages.size(); ++i) {
+      const auto& [address, starved] = stages[i];
+      for (int fd; starved && (fd = dup(0)) >= 0;) taken.push_back(fd);
+      const auto events = exchange(*process, {"GET", url("/api/echo", address), {}, ""}).events;
+      const auto expected = starved ? std::vector<std::string>{"fail"}
+                                    : std::vector<std::string>{"response 200", "finish"};
+      if (events != expected) wrong |= 1 << i;
+      for (int fd : taken) close(fd);
+      taken.clear();
+    }
+    std::exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "stages that went wrong, as bits";
 }
 
 class HttpClientWithoutExtraTrustTest : public HttpClientTest {

@@ -29,6 +29,7 @@ constexpr std::chrono::seconds kStopLimit{5};
 // libcurl's own timers wake the poll sooner when a transfer has one; new exchanges and
 // the stop wake it at once.
 constexpr int kIdlePollMs = 3'600'000;
+constexpr int kUnwokenPollMs = 50;
 constexpr const char* kCancelled = "cancelled";
 
 std::string builtInBundle(const CurlLibrary& curl) {
@@ -106,41 +107,49 @@ void CurlHttpClient::wake() {
 
 void CurlHttpClient::run() {
   std::string failure;
-  std::unique_ptr<CurlLibrary> curl = CurlLibrary::open(options_.libraries, failure);
-  if (curl != nullptr && curl->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
-    failure = "libcurl could not be initialised";
-    curl.reset();
-  }
-  CURLM* multi = curl != nullptr ? curl->multi_init() : nullptr;
-  if (curl != nullptr && multi == nullptr) failure = "libcurl's multi handle could not be made";
-  // Registered after libcurl and its TLS library registered theirs, so that it runs
-  // before them: the thread is parked before their state goes.
-  on_exit(&CurlHttpClient::stopAtExit, exitLink_);
-  if (multi == nullptr) {
-    logLine("HTTP is unavailable: %@", {logValue(std::string_view(failure))});
-    refuseAll("HTTP is unavailable: " + failure);
-    return;
-  }
-  {
-    std::lock_guard lock(mutex_);
-    curl_ = std::move(curl);
-    multi_ = multi;
+  // Tried again for each later batch of requests: a load that failed for want of file
+  // descriptors may succeed later. Logged once.
+  for (bool logged = false; !load(failure); logged = true) {
+    if (!logged) logLine("HTTP is unavailable: %@", {logValue(std::string_view(failure))});
+    if (!refuseAndWait("HTTP is unavailable: " + failure)) return;
   }
   serve();
 }
 
-void CurlHttpClient::refuseAll(const std::string& failure) {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    changed_.wait(lock, [this] { return !pending_.empty() || stop_ != Stop::no; });
-    if (stop_ == Stop::park) parkHere(lock);
-    if (stop_ == Stop::cancel) return;
-    auto refused = std::exchange(pending_, {});
-    lock.unlock();
-    for (auto& exchange : refused) exchange->fail(failure);
-    refused.clear();
-    lock.lock();
+bool CurlHttpClient::load(std::string& failure) {
+  std::unique_ptr<CurlLibrary> curl = CurlLibrary::open(options_.libraries, failure);
+  if (curl == nullptr) return false;
+  if (curl->global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) {
+    failure = "libcurl could not be initialised";
+    return false;
   }
+  CURLM* multi = curl->multi_init();
+  if (multi == nullptr) {
+    failure = "libcurl's multi handle could not be made";
+    return false;
+  }
+  // Without its wake-up pair (no descriptor was left when it was made) the thread polls
+  // often instead of waiting to be woken.
+  wakes_ = curl->multi_wakeup(multi) == CURLM_OK;
+  // Registered after libcurl and its TLS library registered theirs, so that it runs
+  // before them: the thread is parked before their state goes.
+  on_exit(&CurlHttpClient::stopAtExit, exitLink_);
+  std::lock_guard lock(mutex_);
+  curl_ = std::move(curl);
+  multi_ = multi;
+  return true;
+}
+
+bool CurlHttpClient::refuseAndWait(const std::string& failure) {
+  std::unique_lock lock(mutex_);
+  auto refused = std::exchange(pending_, {});
+  lock.unlock();
+  for (auto& exchange : refused) exchange->fail(failure);
+  refused.clear();
+  lock.lock();
+  changed_.wait(lock, [this] { return !pending_.empty() || stop_ != Stop::no; });
+  if (stop_ == Stop::park) parkHere(lock);
+  return stop_ == Stop::no;
 }
 
 void CurlHttpClient::serve() {
@@ -155,7 +164,7 @@ void CurlHttpClient::serve() {
     int active = 0;
     curl_->multi_perform(multi_, &active);
     collectEnded(running);
-    curl_->multi_poll(multi_, nullptr, 0, kIdlePollMs, nullptr);
+    curl_->multi_poll(multi_, nullptr, 0, wakes_ ? kIdlePollMs : kUnwokenPollMs, nullptr);
     lock.lock();
   }
   if (stop_ == Stop::park) parkHere(lock);

@@ -55,8 +55,10 @@ class CurlHttpClient final : public HttpClient {
   void serve();
   void start(std::unique_ptr<CurlExchange> exchange, CurlTrustBundle& trust, Running& running);
   void collectEnded(Running& running);
-  // Without libcurl: every exchange fails with `failure`.
-  void refuseAll(const std::string& failure);
+  // Opens libcurl and makes the multi handle; false with `failure` set.
+  bool load(std::string& failure);
+  // Fails what is pending with `failure`, then waits for more; false once stopped.
+  bool refuseAndWait(const std::string& failure);
   void parkHere(std::unique_lock<std::mutex>& lock);
   static void stopAtExit(int status, void* link);
   void stopForExit(int status);
@@ -69,6 +71,7 @@ class CurlHttpClient final : public HttpClient {
   bool parked_ = false;
   std::unique_ptr<CurlLibrary> curl_;
   void* multi_ = nullptr;  // the HTTP thread's, once made
+  bool wakes_ = false;     // the HTTP thread's
   std::thread thread_;
   ExitLink* const exitLink_;  // never freed
 };
