@@ -60,6 +60,7 @@ CurlHttpClient::~CurlHttpClient() {
   }
   wake();
   if (thread_.joinable()) thread_.join();
+  if (!exitRegistered_) delete exitLink_;
   for (auto& exchange : pending_) exchange->fail(kCancelled);
 }
 
@@ -133,7 +134,7 @@ bool CurlHttpClient::load(std::string& failure) {
   wakes_ = curl->multi_wakeup(multi) == CURLM_OK;
   // Registered after libcurl and its TLS library registered theirs, so that it runs
   // before them: the thread is parked before their state goes.
-  on_exit(&CurlHttpClient::stopAtExit, exitLink_);
+  exitRegistered_ = on_exit(&CurlHttpClient::stopAtExit, exitLink_) == 0;
   std::lock_guard lock(mutex_);
   curl_ = std::move(curl);
   multi_ = multi;

@@ -73,7 +73,8 @@ class CurlHttpClient final : public HttpClient {
   void* multi_ = nullptr;  // the HTTP thread's, once made
   bool wakes_ = false;     // the HTTP thread's
   std::thread thread_;
-  ExitLink* const exitLink_;  // never freed
+  ExitLink* const exitLink_;     // kept for the process once its handler is registered
+  bool exitRegistered_ = false;  // the HTTP thread's
 };
 
 }  // namespace parlevo
