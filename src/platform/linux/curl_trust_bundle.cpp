@@ -53,6 +53,8 @@ bool CurlTrustBundle::caFileFor(const std::string& extraFile, std::string& caFil
   if (!same) {
     std::string extra;
     if (!platform().files->appendContents(extraFile, extra) || extra.empty()) return true;
+    // With no bundle found, libcurl's built-in folder of anchors, which CURLOPT_CAINFO
+    // leaves in place, still stands for the system's.
     std::string combined;
     if (systemBundle_.empty()) {
       for (const char* candidate : kSystemBundles) {
