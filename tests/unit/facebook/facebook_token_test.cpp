@@ -444,6 +444,7 @@ TEST_F(TokenTest, KeyringAndDefaultsAreTouchedOnlyOnTheStoreQueue) {
 // this object changes them.
 TEST_F(TokenTest, LastReadAnswersFromMemoryUntilThisObjectChangesTheStores) {
   storeAll(fake, now() + 1h, "email");
+  fake.defaults.entries[kApplicationId] = std::string("app");
   PersistedToken persisted;
   EXPECT_EQ(persisted.read("app")->authenticationToken(), "tok");
   EXPECT_EQ(persisted.lastRead("app")->authenticationToken(), "tok");
