@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <glib.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -72,7 +73,8 @@ bool waitForCookies(const ParlevoWebKitModule& module, const std::optional<std::
 
 }  // namespace
 
-WebKitWindows::WebKitWindows(DefaultContext& context) : context_(context) {}
+WebKitWindows::WebKitWindows(DefaultContext& context)
+    : context_(context), modulePath_(moduleBesidePlugin()) {}
 
 WebKitWindows::WebKitWindows(DefaultContext& context, std::string modulePath,
                              std::string dataDirectory)
@@ -92,8 +94,7 @@ const WebKitWindows::Host& WebKitWindows::host() {
 }
 
 std::optional<std::string> WebKitWindows::start(const Host& host) {
-  void* module = dlopen(modulePath_ ? modulePath_->c_str() : moduleBesidePlugin().c_str(),
-                        RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(modulePath_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) return std::string("could not load ") + kModuleName;
   auto entry = reinterpret_cast<ParlevoWebKitEntry>(dlsym(module, PARLEVO_WEBKIT_ENTRY));
   if (entry == nullptr) return std::string(kModuleName) + " has no entry point";
@@ -116,14 +117,31 @@ const ParlevoWebKitModule* WebKitWindows::backend(const Host& host) {
   if (backend_ != nullptr || knownFailure()) return backend_;
   std::optional<std::string> reason = start(host);
   context_.startedLibraries();
-  if (reason) {
-    std::string failure =
-        fillLogLine("web windows unavailable: %@", {logValue(std::string_view(*reason))});
-    logLine(failure);
-    std::lock_guard lock(knownMutex_);
-    knownFailure_ = std::move(failure);
-  }
+  if (reason) recordFailure(*reason);
   return backend_;
+}
+
+std::string WebKitWindows::recordFailure(const std::string& reason) {
+  std::string failure =
+      fillLogLine("web windows unavailable: %@", {logValue(std::string_view(reason))});
+  {
+    std::lock_guard lock(knownMutex_);
+    if (knownFailure_) return *knownFailure_;
+    knownFailure_ = failure;
+  }
+  logLine(failure);
+  return failure;
+}
+
+std::optional<std::string> WebKitWindows::evidentFailure() const {
+  if (access(modulePath_.c_str(), F_OK) != 0) return std::string("could not load ") + kModuleName;
+  // As GTK finds its display; a session of either kind names its own.
+  Environment& environment = *platform().environment;
+  if (environment.get("DISPLAY").value_or("").empty() &&
+      environment.get("WAYLAND_DISPLAY").value_or("").empty()) {
+    return "no display";
+  }
+  return std::nullopt;
 }
 
 BrowserWindowLoad WebKitWindows::openHere(const Host& host, const std::string& name,
@@ -144,6 +162,10 @@ BrowserWindowLoad WebKitWindows::open(const std::string& name,
                                       std::weak_ptr<BrowserWindowOwner> owner) {
   if (context_.mode() == ThreadMode::mainThread) return openHere(host(), name, std::move(owner));
   if (std::optional<std::string> failure = knownFailure()) return {nullptr, *failure};
+  // Told now, so that the automatic agent takes the browser for this very flow.
+  if (std::optional<std::string> reason = evidentFailure()) {
+    return {nullptr, recordFailure(*reason)};
+  }
   auto window = UiThreadWindow::open(
       context_, owner, [this, host = host(), name](std::weak_ptr<BrowserWindowOwner> remote) {
         return openHere(host, name, std::move(remote));
@@ -155,13 +177,9 @@ BrowserWindowLoad WebKitWindows::open(const std::string& name,
 void WebKitWindows::prewarm() {
   if (prewarmed_ || context_.mode() != ThreadMode::uiThread) return;
   prewarmed_ = true;
-  Environment& environment = *platform().environment;
-  if (environment.get("PARLEVO_PREWARM").value_or("") == "0") return;
-  // Without a display GTK cannot start: the first window reports that, as before.
-  if (environment.get("DISPLAY").value_or("").empty() &&
-      environment.get("WAYLAND_DISPLAY").value_or("").empty()) {
-    return;
-  }
+  if (platform().environment->get("PARLEVO_PREWARM").value_or("") == "0") return;
+  // The first window reports these.
+  if (evidentFailure()) return;
   // Two tasks, so that a stop at exit can come between them.
   context_.dispatch([this, host = host()] { backend(host); });
   context_.dispatch([this] {
