@@ -56,7 +56,7 @@ class Game {
       workDir_ = root / "Project";
       scriptDir_ = workDir_ / "Library" / "ScriptAssemblies";
       const fs::path cached = workDir_ / "Library" / "PackageCache" /
-                              ("com.parlevo.unity@" + std::string(PARLEVO_UNITY_VERSION));
+                              ("com.parlevo.social@" + std::string(PARLEVO_UNITY_VERSION));
       pluginsDir_ = cached / kNatives;
       scripts_ = {"Parlevo.Runtime.dll", "Parlevo.Editor.dll", "Assembly-CSharp.dll"};
       fs::create_directories(workDir_ / "Assets");
