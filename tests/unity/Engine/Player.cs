@@ -28,6 +28,7 @@ namespace StandInEngine
         };
 
         bool editor;
+        bool unfocused;
         DateTime started;
 
         public void Boot(string[] assemblyPaths, bool inEditor)
@@ -72,13 +73,28 @@ namespace StandInEngine
         }
 
         // One frame; the exit code once the game has quit, or Running or ReloadRequested.
+        // The editor ticks first; while it is unfocused, play mode runs no frame unless
+        // the project has Run In Background on, as in Unity.
         public int Frame(float deltaTime)
         {
-            Time.frameCount++;
-            Time.deltaTime = deltaTime;
-            Time.unscaledDeltaTime = deltaTime;
             Time.realtimeSinceStartup = (float)(DateTime.UtcNow - started).TotalSeconds;
-            World.Frame();
+            if (editor)
+            {
+                EditorApplication.RaiseUpdate();
+                bool lost = EditorFocus.Lost();
+                if (lost != unfocused)
+                {
+                    unfocused = lost;
+                    Console.WriteLine(lost ? "editor unfocused" : "editor focused");
+                }
+            }
+            if (!editor || !unfocused || Application.runInBackground)
+            {
+                Time.frameCount++;
+                Time.deltaTime = deltaTime;
+                Time.unscaledDeltaTime = deltaTime;
+                World.Frame();
+            }
             if (Application.quitCode != null)
             {
                 Application.RaiseQuitting();
