@@ -197,8 +197,8 @@ Game* UnityGame::editor = nullptr;
 
 // The first run logs in through the window, the next (a new process, the same keyring)
 // reuses the token without a page. A player forces runInBackground on meanwhile; the
-// editor leaves the project's setting off and pumps from its own tick while the window
-// holds the focus and play mode runs no frames.
+// editor leaves the project's setting off, and its tick pumps while the flow holds the
+// focus and play mode runs no frames.
 TEST_P(UnityGame, LoginThenTheNextRunReusesTheToken) {
   const bool inEditor = GetParam() == Layout::Editor;
   emulator->setScenario({{"auto_submit", true}});
@@ -210,6 +210,7 @@ TEST_P(UnityGame, LoginThenTheNextRunReusesTheToken) {
     EXPECT_TRUE(has(run, inEditor ? "runInBackground during False" : "runInBackground during True"))
         << describe(run);
     EXPECT_TRUE(has(run, "runInBackground after False")) << describe(run);
+    // The second run's token comes within the first frame, before the focus goes.
     EXPECT_EQ(has(run, "editor unfocused"), inEditor && runs == 1) << describe(run);
     EXPECT_EQ(authorizeRequests(), 1u) << describe(run);
   }

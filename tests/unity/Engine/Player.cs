@@ -74,18 +74,19 @@ namespace StandInEngine
 
         // One frame; the exit code once the game has quit, or Running or ReloadRequested.
         // The editor ticks first; while it is unfocused, play mode runs no frame unless
-        // the project has Run In Background on, as in Unity.
+        // the project has Run In Background on, as in Unity. It loses the focus once the
+        // first frame has run: the flow that frame starts opens a window or the browser,
+        // which takes the focus, and a run ends with its flow.
         public int Frame(float deltaTime)
         {
             Time.realtimeSinceStartup = (float)(DateTime.UtcNow - started).TotalSeconds;
             if (editor)
             {
                 EditorApplication.RaiseUpdate();
-                bool lost = EditorFocus.Lost();
-                if (lost != unfocused)
+                if (!unfocused && Time.frameCount > 0)
                 {
-                    unfocused = lost;
-                    Console.WriteLine(lost ? "editor unfocused" : "editor focused");
+                    unfocused = true;
+                    Console.WriteLine("editor unfocused");
                 }
             }
             if (!editor || !unfocused || Application.runInBackground)
