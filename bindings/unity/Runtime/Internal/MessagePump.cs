@@ -43,8 +43,8 @@ namespace Parlevo.Internal
         }
 
         // EditorApplication.update: it goes on while the editor is unfocused, when play mode
-        // runs no frames unless the project has Run In Background on. The plug-in's window
-        // takes the focus, so the editor pumps whenever no frame has run since its last tick.
+        // runs no frames unless the project has Run In Background on. A flow's window or the
+        // browser takes the focus, so the tick pumps whenever no frame has run since the last.
         internal static void EditorTick()
         {
             if (current == null || Time.frameCount != tickFrame)
