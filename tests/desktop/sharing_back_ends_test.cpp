@@ -19,6 +19,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The one account, as a grant lists it.
+const SystemAccount amy{"/org/gnome/OnlineAccounts/Accounts/a_amy", "google", "amy@example.org",
+                        true};
+
 // Where each outcome ran.
 struct Ran {
   std::thread::id thread;
@@ -86,8 +90,6 @@ TEST_F(SharingBackEnds, AGrantAndATokenRunOnTheMainThread) {
     });
   });
   EXPECT_EQ(granted.text, "amy@example.org");
-  const SystemAccount amy{"/org/gnome/OnlineAccounts/Accounts/a_amy", "google", "amy@example.org",
-                          true};
   const Ran token = outcomeOf([&](std::optional<Ran>& ran) {
     accounts.requestAccessToken(amy, "google", [&ran](AccountToken answer) {
       ran = Ran{std::this_thread::get_id(), answer.accessToken.value_or(answer.errorDescription)};
@@ -97,8 +99,6 @@ TEST_F(SharingBackEnds, AGrantAndATokenRunOnTheMainThread) {
 }
 
 TEST_F(SharingBackEnds, FailuresTakeTheSameRoad) {
-  const SystemAccount amy{"/org/gnome/OnlineAccounts/Accounts/a_amy", "google", "amy@example.org",
-                          true};
   auto token = [&](const SystemAccount& account, const std::string& service) {
     return outcomeOf([&](std::optional<Ran>& ran) {
       accounts.requestAccessToken(account, service, [&ran](AccountToken answer) {
