@@ -32,8 +32,9 @@ std::shared_ptr<FacebookManager> FacebookManager::create() {
 
 void FacebookManager::setAppId(const std::optional<std::string>& appId) {
   // First, so that the web process starts while the persisted token is read; never for
-  // the browser agent, which needs no window.
-  if (agentSettings().agent != LoginAgent::Browser) platform().windows->prewarm();
+  // the browser and device agents, whose logins need no window.
+  const LoginAgent agent = agentSettings().agent;
+  if (agent != LoginAgent::Browser && agent != LoginAgent::Device) platform().windows->prewarm();
   {
     std::lock_guard lock(appIdMutex_);
     appId_ = appId;
@@ -65,6 +66,10 @@ void FacebookManager::tokenResult(const TokenResult& result) {
   } else {
     queueHostMessage(kReceiver, messages::facebook::kDidFailWithError, result.error);
   }
+}
+
+void FacebookManager::deviceCodeReceived(const std::string& message) {
+  queueHostMessage(kReceiver, messages::facebook::kDidReceiveDeviceCode, message);
 }
 
 void FacebookManager::publishPluginUsage() {
