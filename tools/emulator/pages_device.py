@@ -57,8 +57,7 @@ def _status(entry, scenario):
         return _error("An unknown error has occurred.", 1, status=500)
     if outcome == "not_json":
         return Response.html("<h1>Service Unavailable</h1>", status=200)
-    acted = entry.entered or scenario["auto_submit"]
-    if entry.polls <= scenario["device_pending_polls"] or not acted:
+    if entry.polls <= scenario["device_pending_polls"] or not entry.entered:
         return _error("User has not yet authorized your application", 31, PENDING)
     if outcome == "decline":
         # The emulator's own stand-in: an error with none of the three subcodes.

@@ -453,7 +453,7 @@ class EmulatorTest(unittest.TestCase):
         page = self.page("/device", tls=True)
         self.assertEqual(page.inputs["user_code"]["value"], code["user_code"])
         self.assertIn("continue", page.scripts)
-        self.assertEqual(self.poll(code)[0], 200)
+        self.assertEqual(self.subcode(self.poll(code)), 1349174)  # until the page posts it
 
     def test_device_login_status_answers_each_outcome(self):
         cases = [
@@ -463,26 +463,27 @@ class EmulatorTest(unittest.TestCase):
         ]
         for outcome, status, subcode, message in cases:
             with self.subTest(outcome):
-                code = self.device_code(device_outcome=outcome, auto_submit=True)
+                code = self.device_code(device_outcome=outcome)
+                self.device_post("/device", user_code=code["user_code"])
                 answer = self.poll(code)
                 self.assertEqual(answer[0], status)
                 self.assertEqual(self.subcode(answer), subcode)
                 if message:
                     self.assertEqual(answer[1]["error"]["message"], message)
-        code = self.device_code(device_outcome="not_json", auto_submit=True)
+        code = self.device_code(device_outcome="not_json")
         status, body = self.poll(code)
         self.assertEqual(status, 200)
         self.assertEqual(body, b"<h1>Service Unavailable</h1>")
         self.assertEqual(self.poll({"code": "unknown"})[0], 400)
 
     def test_device_polls_too_soon_are_too_fast_and_lengthen_the_interval(self):
-        code = self.device_code(auto_submit=True, device_too_fast_polls=1)
+        code = self.device_code(device_too_fast_polls=1)
         self.assertEqual(self.subcode(self.poll(code)), 1349172)  # forced, interval now 6 s
         self.assertEqual(self.subcode(self.poll(code, wait=0)), 1349172)  # too soon: 11 s
         self.assertEqual(self.subcode(self.poll(code, wait=0)), 1349172)
 
     def test_device_code_expires_by_time(self):
-        code = self.device_code(device_expires_in=1, auto_submit=True)
+        code = self.device_code(device_expires_in=1)
         self.assertEqual(self.subcode(self.poll(code, wait=1.1)), 1349152)
 
     # --- Twitter -------------------------------------------------------------
