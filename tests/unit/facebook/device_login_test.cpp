@@ -280,6 +280,19 @@ TEST_F(DeviceLogin, ABrowserThatCannotOpenIsLoggedOnceAndOnlyHttpsIsHandedOver) 
                                   "before the login was approved"));
 }
 
+// The device agent is the login's alone: a dialog where no window can be made goes to
+// the browser, as with the automatic agent, instead of failing as with the window agent.
+TEST_F(DeviceLogin, ADialogWithoutAWindowRunsInTheBrowser) {
+  fake.windows.failure = "web windows unavailable: no display";
+  manager->showDialog("feed", nlohmann::json{{"access_token", "T"}}, "fbconnect://success");
+  ASSERT_EQ(fake.browser.urls.size(), 1u);
+  EXPECT_EQ(fake.browser.urls[0].rfind("https://127.0.0.1:9/dialog/feed?", 0), 0u);
+  fake.windows.names.clear();
+  fake.browser.handOver();
+  wait(300s);
+  EXPECT_EQ(delivered(), facebook("dialogFailed", "canceled"));
+}
+
 // Which agent runs the Facebook login, by the setting, whether a window can be made and
 // whether a client token is set.
 TEST(DeviceLoginChoice, TheAutomaticAgentTakesTheWindowThenTheDeviceLoginThenTheBrowser) {
