@@ -1,6 +1,5 @@
 #include "facebook/device_login_answer.h"
 
-#include <cstddef>
 #include <nlohmann/json.hpp>
 
 namespace parlevo {
@@ -13,12 +12,9 @@ constexpr long kExpired = 1349152;
 constexpr std::chrono::seconds kDefaultInterval{5};
 constexpr const char* kNotExpected = "the service's answer was not the JSON expected";
 
-// The service's answers are small: a bigger body is no answer of its.
-constexpr size_t kLargestAnswer = 64 * 1024;
-
 // Read quietly: an answer that is not JSON is the game's to hear of, not the log's.
 std::optional<nlohmann::json> objectOf(const std::string& body) {
-  if (body.size() > kLargestAnswer) return std::nullopt;
+  if (body.size() > kLongestDeviceAnswer) return std::nullopt;
   nlohmann::json value = nlohmann::json::parse(body, nullptr, false);
   if (!value.is_object()) return std::nullopt;
   return value;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -30,6 +31,9 @@ struct DeviceStatusAnswer {
   double expiresIn = 0;  // Token: seconds, zero for a token that never expires
   std::string failure;   // Failed: why
 };
+
+// The service's answers are small: a longer body is no answer of its, and is not kept.
+inline constexpr size_t kLongestDeviceAnswer = 64 * 1024;
 
 // The texts say why in words and hold the service's own error message where it gave
 // one; never the body otherwise. Any thread.

@@ -28,7 +28,11 @@ class DeviceExchange final : public HttpConnectionDelegate {
     status_ = status;
     body_.clear();
   }
-  void didReceiveData(std::string_view bytes) override { body_ += bytes; }
+  void didReceiveData(std::string_view bytes) override {
+    // One byte past the longest answer is enough to refuse it.
+    if (body_.size() > kLongestDeviceAnswer) return;
+    body_.append(bytes.substr(0, kLongestDeviceAnswer + 1 - body_.size()));
+  }
   void didFinishLoading() override {
     if (auto login = login_.lock()) login->answered(number_, status_, body_);
   }
@@ -49,6 +53,7 @@ FacebookDeviceLogin::FacebookDeviceLogin(std::weak_ptr<Facebook> parent, const s
                                          const std::string& clientToken,
                                          std::optional<std::string> permissions)
     : parent_(std::move(parent)),
+      clientToken_(clientToken),
       accessToken_(appId + "|" + clientToken),
       permissions_(std::move(permissions)) {}
 
@@ -157,8 +162,7 @@ void FacebookDeviceLogin::fail(const std::string& why) {
   ended_ = true;
   exchange_ = 0;
   // A service that echoed a secret back gets its words dropped.
-  const size_t secret = accessToken_.find('|') + 1;
-  const bool echoes = why.find(accessToken_.substr(secret)) != std::string::npos ||
+  const bool echoes = why.find(clientToken_) != std::string::npos ||
                       (code_ && why.find(code_->code) != std::string::npos);
   std::string text = kFailed + (echoes ? std::string("the service refused it") : why);
   if (auto client = parent_.lock()) client->notifyDelegateForToken(std::nullopt, text);

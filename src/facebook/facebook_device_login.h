@@ -43,7 +43,8 @@ class FacebookDeviceLogin final : public std::enable_shared_from_this<FacebookDe
   void fail(const std::string& why);
 
   std::weak_ptr<Facebook> parent_;
-  std::string accessToken_;  // the app id and client token, never logged
+  std::string clientToken_;  // never logged, nor is the access token made with it
+  std::string accessToken_;  // the app id and the client token
   std::optional<std::string> permissions_;
   std::optional<DeviceCode> code_;
   std::chrono::seconds interval_{0};

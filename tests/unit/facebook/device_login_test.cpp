@@ -153,15 +153,17 @@ TEST_F(DeviceLogin, EachAnswerThatEndsTheLoginSaysWhyWithoutTheSecrets) {
        failed + "the service's answer was not the JSON expected"},
       {500, R"({"access_token":"T"})", failed + "the service's answer was not the JSON expected"},
       {200, R"(["access_token"])", failed + "the service's answer was not the JSON expected"},
+      {200, R"({"access_token":"T","padding":")" + std::string(64 * 1024, 'x') + R"("})",
+       failed + "the service's answer was not the JSON expected"},
   };
   for (const Case& c : cases) {
     loginWithCode();
     wait(5s);
     answer(c.status, c.body);
-    EXPECT_EQ(delivered(), facebook("didFailWithError", c.error)) << c.body;
+    EXPECT_EQ(delivered(), facebook("didFailWithError", c.error)) << c.body.substr(0, 80);
     EXPECT_EQ(manager->getAccessToken(), std::nullopt);
     wait(1h);  // no more polls
-    EXPECT_TRUE(fake.http.take().empty()) << c.body;
+    EXPECT_TRUE(fake.http.take().empty()) << c.body.substr(0, 80);
     fake.browser.urls.clear();
   }
 }
