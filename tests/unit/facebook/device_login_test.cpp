@@ -288,7 +288,8 @@ TEST_F(DeviceLogin, ADialogWithoutAWindowRunsInTheBrowser) {
   fake.windows.failure = "web windows unavailable: no display";
   manager->showDialog("feed", nlohmann::json{{"access_token", "T"}}, "fbconnect://success");
   ASSERT_EQ(fake.browser.urls.size(), 1u);
-  EXPECT_EQ(fake.browser.urls[0].rfind("https://127.0.0.1:9/dialog/feed?", 0), 0u);
+  // The browser agent's hand-over address on the loopback listener.
+  EXPECT_EQ(fake.browser.urls[0].rfind("http://127.0.0.1:29517/", 0), 0u) << fake.browser.urls[0];
   fake.windows.names.clear();
   fake.browser.handOver();
   wait(300s);
