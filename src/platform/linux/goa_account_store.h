@@ -7,8 +7,8 @@ namespace parlevo {
 class DefaultContext;
 
 // GNOME Online Accounts on the session bus. Main thread. The replies arrive on the
-// thread that iterates `context`; the completions, as platform callbacks of the main
-// queue, on the main thread.
+// default-context thread (the one that iterates `context`); the completions, as
+// platform callbacks of the main queue, on the main thread.
 class GoaAccountStore final : public AccountStore {
  public:
   explicit GoaAccountStore(DefaultContext& context);

@@ -7,8 +7,8 @@ namespace parlevo {
 class DefaultContext;
 
 // Share services carried by xdg-desktop-portal on the session bus. Main thread. The
-// portal's answers arrive on the thread that iterates `context`; the outcome, as a
-// platform callback of the main queue, on the main thread.
+// portal's answers arrive on the default-context thread (the one that iterates
+// `context`); the outcome, as a platform callback of the main queue, on the main thread.
 class PortalShareServices final : public ShareServices {
  public:
   explicit PortalShareServices(DefaultContext& context);
