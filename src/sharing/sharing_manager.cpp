@@ -4,7 +4,6 @@
 
 #include "host/host_message.h"
 #include "host/message_names.h"
-#include "platform/main_queue.h"
 #include "platform/platform.h"
 #include "sharing/signed_request.h"
 #include "support/json_text.h"
@@ -115,10 +114,7 @@ void SharingManager::performRequestWithAccountType(
           requestFailed(std::move(token.errorDescription));
           return;
         }
-        platform().mainQueue->post([request = signedRequest(address, requestMethod, parameters,
-                                                            *token.accessToken)]() mutable {
-          performSignedRequest(std::move(request));
-        });
+        performSignedRequest(signedRequest(address, requestMethod, parameters, *token.accessToken));
       });
 }
 
