@@ -87,7 +87,10 @@ bool hasAuthorization(const HttpRequest& request) {
 }
 
 bool sameOrigin(GUri* a, GUri* b) {
-  return originOf(a) == originOf(b);
+  g_autofree char* first = g_uri_to_string(a);
+  g_autofree char* second = g_uri_to_string(b);
+  const std::string origin = originOf(first);
+  return !origin.empty() && origin == originOf(second);
 }
 
 // For a message that follows no redirect of its own: points it at the address its

@@ -10,13 +10,9 @@ namespace {
 
 // The origin of HTTP(S) addresses, else empty.
 std::string httpOrigin(const std::string& url) {
-  g_autoptr(GUri) uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (uri == nullptr || g_uri_get_host(uri) == nullptr) return {};
-  const char* scheme = g_uri_get_scheme(uri);
-  if (g_ascii_strcasecmp(scheme, "https") != 0 && g_ascii_strcasecmp(scheme, "http") != 0) {
-    return {};
-  }
-  return originOf(uri);
+  std::string origin = originOf(url);
+  if (!origin.starts_with("https://") && !origin.starts_with("http://")) return {};
+  return origin;
 }
 
 }  // namespace
