@@ -36,6 +36,12 @@ std::string moduleBesidePlugin() {
   return (std::filesystem::path(info.dli_fname).parent_path() / kModuleName).string();
 }
 
+// GTK cannot start without one.
+bool hasDisplay(Environment& environment) {
+  return !environment.get("DISPLAY").value_or("").empty() ||
+         !environment.get("WAYLAND_DISPLAY").value_or("").empty();
+}
+
 void writeModuleLine(const char* line) {
   logLine(line);
 }
@@ -93,14 +99,17 @@ WebKitBackend* WebKitWindows::backend(const WebKitHost& host) {
     }
   }
   context_.startedLibraries();
-  if (backend_ == nullptr) {
-    std::string failure =
-        fillLogLine("web windows unavailable: %@", {logValue(std::string_view(reason))});
-    logLine(failure);
-    std::lock_guard lock(knownMutex_);
-    knownFailure_ = std::move(failure);
-  }
+  if (backend_ == nullptr) rememberFailure(reason);
   return backend_;
+}
+
+void WebKitWindows::rememberFailure(const std::string& reason) {
+  std::string failure =
+      fillLogLine("web windows unavailable: %@", {logValue(std::string_view(reason))});
+  std::lock_guard lock(knownMutex_);
+  if (knownFailure_) return;
+  logLine(failure);
+  knownFailure_ = std::move(failure);
 }
 
 BrowserWindowLoad WebKitWindows::openHere(const WebKitHost& host, const std::string& name,
@@ -120,6 +129,9 @@ std::optional<std::string> WebKitWindows::knownFailure() {
 BrowserWindowLoad WebKitWindows::open(const std::string& name,
                                       std::weak_ptr<BrowserWindowOwner> owner) {
   if (context_.mode() == ThreadMode::mainThread) return openHere(host(), name, std::move(owner));
+  // Known now rather than once the UI thread has tried, so that the automatic agent
+  // takes the browser for this very flow.
+  if (!hasDisplay(*platform().environment)) rememberFailure("no display");
   if (std::optional<std::string> failure = knownFailure()) return {nullptr, *failure};
   auto window = UiThreadWindow::open(
       context_, owner, [this, host = host(), name](std::weak_ptr<BrowserWindowOwner> remote) {
@@ -134,11 +146,8 @@ void WebKitWindows::prewarm() {
   prewarmed_ = true;
   Environment& environment = *platform().environment;
   if (environment.get("PARLEVO_PREWARM").value_or("") == "0") return;
-  // Without a display GTK cannot start: the first window reports that, as before.
-  if (environment.get("DISPLAY").value_or("").empty() &&
-      environment.get("WAYLAND_DISPLAY").value_or("").empty()) {
-    return;
-  }
+  // Without a display the first window reports that.
+  if (!hasDisplay(environment)) return;
   // Two tasks, so that a stop at exit can come between them.
   context_.dispatch([this, host = host()] { backend(host); });
   context_.dispatch([this] {

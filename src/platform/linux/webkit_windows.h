@@ -42,6 +42,8 @@ class WebKitWindows final : public BrowserWindows, public CookieStore {
   BrowserWindowLoad openHere(const WebKitHost& host, const std::string& name,
                              std::weak_ptr<BrowserWindowOwner> owner);
   std::optional<std::string> knownFailure();
+  // Logged once; the first reason stays.
+  void rememberFailure(const std::string& reason);
   // False when the back end did not answer in time.
   bool withCookies(std::function<bool(WebKitBackend&)> call);
 

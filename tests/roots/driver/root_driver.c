@@ -71,9 +71,13 @@ static int await_outcome(const Natives* natives, const char* receiver, const cha
       int ours = strcmp(message.receiver, receiver) == 0;
       int matched = ours && strcmp(message.method, method) == 0 &&
                     (param == NULL || (message.param != NULL && strcmp(message.param, param) == 0));
-      if (ours)
-        printf("message %s %s%s\n", message.receiver, message.method,
-               matched ? "" : " (not the expected outcome)");
+      if (ours && matched) printf("message %s %s\n", message.receiver, message.method);
+      /* Another outcome's text says what went wrong; a token is never printed. */
+      if (ours && !matched) {
+        int same_method = strcmp(message.method, method) == 0;
+        printf("message %s %s %s, not the expected outcome\n", message.receiver, message.method,
+               same_method || message.param == NULL ? "(parameter left out)" : message.param);
+      }
       natives->release(&message);
       if (ours) return matched;
     }
@@ -88,6 +92,8 @@ int main(int argc, char** argv) {
     fprintf(stderr, "usage: %s PLUGIN_DIR EXPECTED_TOKEN IMAGE_FILE\n", argv[0]);
     return 1;
   }
+  /* In order with the plug-in's log lines on standard error. */
+  setvbuf(stdout, NULL, _IOLBF, 0);
   const char* token = argv[2];
   Natives natives;
   if (!load(argv[1], &natives)) return 1;
