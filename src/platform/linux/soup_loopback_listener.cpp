@@ -74,6 +74,9 @@ gboolean sendReply(gpointer data) {
   SoupMessageHeaders* headers = soup_server_message_get_response_headers(message);
   soup_message_headers_replace(headers, "Cache-Control", "no-store");
   soup_message_headers_replace(headers, "Referrer-Policy", "no-referrer");
+  if (!reply->answer.location.empty()) {
+    soup_message_headers_replace(headers, "Location", reply->answer.location.c_str());
+  }
   soup_server_message_set_response(message, "text/html; charset=utf-8", SOUP_MEMORY_COPY,
                                    reply->answer.html.data(), reply->answer.html.size());
   soup_server_message_unpause(message);
@@ -83,13 +86,13 @@ gboolean sendReply(gpointer data) {
 // Main thread, a platform callback of the main queue.
 void answer(const std::shared_ptr<Shared>& shared, HeldMessage message,
             const LoopbackRequest& request) {
-  LoopbackAnswer reply{503, ""};
+  LoopbackAnswer reply{503, "", ""};
   if (!shared->closed) {
     // An exception must not unwind into the main queue's loop.
     try {
       reply = shared->handler(request);
     } catch (...) {
-      reply = {500, ""};
+      reply = {500, "", ""};
     }
   }
   std::lock_guard lock(shared->mutex);

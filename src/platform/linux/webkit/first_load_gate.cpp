@@ -65,7 +65,7 @@ void FirstLoadGate::lead(const std::string& origin, const void* view, Start star
   pending.leader = view;
   pending.timer.reset(g_timeout_source_new(static_cast<guint>(limit_.count())));
   g_source_set_callback(pending.timer.get(), onLimit, new Timer{this, origin},
-                        [](gpointer timer) { delete static_cast<Timer*>(timer); });
+                        [](gpointer timer) noexcept { delete static_cast<Timer*>(timer); });
   g_source_attach(pending.timer.get(), nullptr);
   start();  // last: it may come back here
 }
@@ -107,7 +107,7 @@ std::vector<std::string> FirstLoadGate::ledBy(const void* view) const {
   return origins;
 }
 
-gboolean FirstLoadGate::onLimit(gpointer data) {
+gboolean FirstLoadGate::onLimit(gpointer data) noexcept {
   // GLib keeps `timer` until this call returns, though next() destroys its source.
   auto* timer = static_cast<Timer*>(data);
   timer->gate->next(timer->origin);

@@ -69,7 +69,7 @@ class SoupLoopbackListenerTest : public ::testing::Test {
   std::vector<LoopbackRequest> seen;
   LoopbackHandler recording = [this](const LoopbackRequest& request) {
     seen.push_back(request);
-    return LoopbackAnswer{201, "<p>é</p>"};
+    return LoopbackAnswer{201, "<p>é</p>", ""};
   };
 };
 
@@ -104,7 +104,7 @@ TEST_F(SoupLoopbackListenerTest, OnlyTheLoopbackAddressListens) {
 TEST_F(SoupLoopbackListenerTest, ClosingInsideTheHandlerStillSendsItsAnswerThenFreesThePort) {
   listen([this](const LoopbackRequest&) {
     server.reset();
-    return LoopbackAnswer{200, "last"};
+    return LoopbackAnswer{200, "last", ""};
   });
   int port = server->port();
   std::string answer = exchangePumping("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
