@@ -5,6 +5,7 @@
 
 #include <dlfcn.h>
 #include <glib.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -70,15 +71,10 @@ bool waitForCookies(const ParlevoWebKitModule& module, const std::optional<std::
   return done;
 }
 
-// GTK cannot start without one.
-bool hasDisplay(Environment& environment) {
-  return !environment.get("DISPLAY").value_or("").empty() ||
-         !environment.get("WAYLAND_DISPLAY").value_or("").empty();
-}
-
 }  // namespace
 
-WebKitWindows::WebKitWindows(DefaultContext& context) : context_(context) {}
+WebKitWindows::WebKitWindows(DefaultContext& context)
+    : context_(context), modulePath_(moduleBesidePlugin()) {}
 
 WebKitWindows::WebKitWindows(DefaultContext& context, std::string modulePath,
                              std::string dataDirectory)
@@ -98,8 +94,7 @@ const WebKitWindows::Host& WebKitWindows::host() {
 }
 
 std::optional<std::string> WebKitWindows::start(const Host& host) {
-  void* module = dlopen(modulePath_ ? modulePath_->c_str() : moduleBesidePlugin().c_str(),
-                        RTLD_NOW | RTLD_LOCAL);
+  void* module = dlopen(modulePath_.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (module == nullptr) return std::string("could not load ") + kModuleName;
   auto entry = reinterpret_cast<ParlevoWebKitEntry>(dlsym(module, PARLEVO_WEBKIT_ENTRY));
   if (entry == nullptr) return std::string(kModuleName) + " has no entry point";
@@ -122,17 +117,31 @@ const ParlevoWebKitModule* WebKitWindows::backend(const Host& host) {
   if (backend_ != nullptr || knownFailure()) return backend_;
   std::optional<std::string> reason = start(host);
   context_.startedLibraries();
-  if (reason) rememberFailure(*reason);
+  if (reason) recordFailure(*reason);
   return backend_;
 }
 
-void WebKitWindows::rememberFailure(const std::string& reason) {
+std::string WebKitWindows::recordFailure(const std::string& reason) {
   std::string failure =
       fillLogLine("web windows unavailable: %@", {logValue(std::string_view(reason))});
-  std::lock_guard lock(knownMutex_);
-  if (knownFailure_) return;
+  {
+    std::lock_guard lock(knownMutex_);
+    if (knownFailure_) return *knownFailure_;
+    knownFailure_ = failure;
+  }
   logLine(failure);
-  knownFailure_ = std::move(failure);
+  return failure;
+}
+
+std::optional<std::string> WebKitWindows::evidentFailure() const {
+  if (access(modulePath_.c_str(), F_OK) != 0) return std::string("could not load ") + kModuleName;
+  // As GTK finds its display; a session of either kind names its own.
+  Environment& environment = *platform().environment;
+  if (environment.get("DISPLAY").value_or("").empty() &&
+      environment.get("WAYLAND_DISPLAY").value_or("").empty()) {
+    return "no display";
+  }
+  return std::nullopt;
 }
 
 BrowserWindowLoad WebKitWindows::openHere(const Host& host, const std::string& name,
@@ -152,10 +161,11 @@ std::optional<std::string> WebKitWindows::knownFailure() {
 BrowserWindowLoad WebKitWindows::open(const std::string& name,
                                       std::weak_ptr<BrowserWindowOwner> owner) {
   if (context_.mode() == ThreadMode::mainThread) return openHere(host(), name, std::move(owner));
-  // Known now rather than once the UI thread has tried, so that the automatic agent
-  // takes the browser for this very flow.
-  if (!hasDisplay(*platform().environment)) rememberFailure("no display");
   if (std::optional<std::string> failure = knownFailure()) return {nullptr, *failure};
+  // Told now, so that the automatic agent takes the browser for this very flow.
+  if (std::optional<std::string> reason = evidentFailure()) {
+    return {nullptr, recordFailure(*reason)};
+  }
   auto window = UiThreadWindow::open(
       context_, owner, [this, host = host(), name](std::weak_ptr<BrowserWindowOwner> remote) {
         return openHere(host, name, std::move(remote));
@@ -167,10 +177,9 @@ BrowserWindowLoad WebKitWindows::open(const std::string& name,
 void WebKitWindows::prewarm() {
   if (prewarmed_ || context_.mode() != ThreadMode::uiThread) return;
   prewarmed_ = true;
-  Environment& environment = *platform().environment;
-  if (environment.get("PARLEVO_PREWARM").value_or("") == "0") return;
-  // Without a display the first window reports that.
-  if (!hasDisplay(environment)) return;
+  if (platform().environment->get("PARLEVO_PREWARM").value_or("") == "0") return;
+  // The first window reports these.
+  if (evidentFailure()) return;
   // Two tasks, so that a stop at exit can come between them.
   context_.dispatch([this, host = host()] { backend(host); });
   context_.dispatch([this] {

@@ -18,9 +18,9 @@ class DefaultContext;
 // without a display. Main thread. In the UI-thread mode windows are UiThreadWindow
 // and cookie calls wait a bounded time for the UI thread. When the module or a display
 // is missing, one line says why, every window load fails with that text (in the
-// UI-thread mode at the window's first load, while that is not known yet), and
-// cookie calls do nothing. The module is reached through its C table only
-// (webkit/webkit_backend.h).
+// UI-thread mode a missing module file or display at once, anything else at the
+// window's first load, while that is not known yet), and cookie calls do nothing. The module is
+// reached through its C table only (webkit/webkit_backend.h).
 class WebKitWindows final : public BrowserWindows, public CookieStore {
  public:
   // The module beside the plug-in's own file, data under the application's folder.
@@ -50,14 +50,16 @@ class WebKitWindows final : public BrowserWindows, public CookieStore {
   BrowserWindowLoad openHere(const Host& host, const std::string& name,
                              std::weak_ptr<BrowserWindowOwner> owner);
   std::optional<std::string> knownFailure();
-  // Logged once; the first reason stays.
-  void rememberFailure(const std::string& reason);
+  // Main thread: why no window can be made, where that shows without the module.
+  std::optional<std::string> evidentFailure() const;
+  // Any thread: logs the failure's line and keeps it, unless one is kept already.
+  std::string recordFailure(const std::string& reason);
   // Deletes each cookie for the address, or all of them; false when the module did not
   // answer in time.
   bool deleteCookies(std::optional<std::string> url);
 
   DefaultContext& context_;
-  std::optional<std::string> modulePath_;
+  std::string modulePath_;
   std::optional<std::string> dataDirectory_;
   bool prewarmed_ = false;                        // main thread
   std::optional<Host> host_;                      // main thread

@@ -1,5 +1,6 @@
-// The plug-in's side of the window module where the module is of another interface:
-// no display, GTK or WebKit is needed, as none of the module is used.
+// The plug-in's side of the window module where the module is of another interface or
+// cannot be used at all: no display, GTK or WebKit is needed, as none of the module is
+// used.
 #include "platform/linux/webkit_windows.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +63,38 @@ TEST(WebKitWindowsTest, RefusesAModuleOfAnotherInterfaceBeforeUsingIt) {
     EXPECT_EQ(fake.log.take(), std::vector<std::string>{line});
     EXPECT_EQ(owner->reports, 0);
     EXPECT_FALSE(std::filesystem::exists(data));
+  }
+}
+
+// In the UI-thread mode a window that can evidently not be made fails within the call,
+// before any UI thread starts, so that the automatic agent takes the browser for this
+// very flow; the line is logged once.
+TEST(WebKitWindowsTest, AMissingModuleOrDisplayFailsTheOpenAtOnceInUiThreadMode) {
+  struct Case {
+    const char* module;
+    const char* display;
+    const char* reason;
+  } cases[] = {
+      {"/nonexistent/libparlevo-webkit.so", ":0", "could not load libparlevo-webkit.so"},
+      {PARLEVO_NEXT_VERSION_MODULE, "", "no display"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.reason);
+    FakePlatform fake;
+    fake.environment.values["DISPLAY"] = c.display;
+    DefaultContext context(ThreadMode::uiThread);
+    WebKitWindows windows(context, c.module, "/nonexistent/data");
+    windows.prewarm();
+    EXPECT_TRUE(fake.log.take().empty()) << "prewarm says nothing";
+    auto owner = std::make_shared<CountingOwner>();
+    const std::string line = std::string("web windows unavailable: ") + c.reason;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      BrowserWindowLoad load = windows.open("FacebookBrowser", owner);
+      EXPECT_EQ(load.window, nullptr);
+      EXPECT_EQ(load.error, line);
+    }
+    EXPECT_EQ(fake.log.take(), std::vector<std::string>{line});
+    EXPECT_EQ(owner->reports, 0);
   }
 }
 
