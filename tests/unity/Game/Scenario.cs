@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Net;
 using Parlevo;
 using UnityEditor;
 using UnityEngine;
@@ -10,12 +11,13 @@ using UnityEngine;
 // "event NAME [VALUE]" per event, "runInBackground WHEN VALUE", then quits.
 public sealed class Scenario : MonoBehaviour
 {
-    // Frames to wait for an outcome before giving up (a safety net, not a timing check).
-    const int GiveUpFrames = 60 * 45;
+    // Seconds to wait for an outcome before giving up (a safety net, not a timing check).
+    const float GiveUpSeconds = 45;
 
     string scenario;
     int boot;
     int flowFrame = -1;
+    float flowStarted = float.MaxValue;
 
     [RuntimeInitializeOnLoadMethod]
     static void LoadScene()
@@ -37,12 +39,22 @@ public sealed class Scenario : MonoBehaviour
     {
         scenario = Host("STANDIN_SCENARIO");
         boot = (int)AppDomain.CurrentDomain.GetData("standin.boot");
-        Application.runInBackground = false;
+        // The project's setting: off, but on for the reload, whose frames must go on with
+        // the window open over an unfocused editor.
+        Application.runInBackground = scenario == "reload";
+        // Play mode runs no frames while the editor is unfocused; the editor still ticks.
+        EditorApplication.update += GiveUpWhenLate;
         Facebook.AccessTokenReceived += token =>
         {
             Print("event AccessTokenReceived " + token);
             Print("AccessToken " + Facebook.AccessToken);
             Finish();
+        };
+        Facebook.DeviceCodeReceived += code =>
+        {
+            Print("event DeviceCodeReceived " + code.VerificationUri + " " + code.ExpiresIn);
+            Print("runInBackground code " + Application.runInBackground);
+            EnterOnAnotherDevice(code);
         };
         Facebook.LoginFailed += error => Fail("LoginFailed " + error);
         Facebook.DialogFinished += url => Finish("DialogFinished " + url);
@@ -67,6 +79,11 @@ public sealed class Scenario : MonoBehaviour
                 Facebook.Init("4242");
                 Facebook.ShowDialog("feed", "https://" + Host("PARLEVO_FACEBOOK_WEB_HOST") + "/dialog/return",
                     new Dictionary<string, string> { { "access_token", "EAA|abc" }, { "link", "https://e.test/?a=b" } });
+                break;
+            case "device":
+                Settings.Set("PARLEVO_LOGIN_AGENT", "device");
+                Facebook.Init("4242", "CLIENTTOKEN0");
+                Facebook.Login("email,user_friends", true);
                 break;
             case "twitter":
                 Twitter.Login("REQ123");
@@ -93,6 +110,7 @@ public sealed class Scenario : MonoBehaviour
                 return;
         }
         flowFrame = Time.frameCount;
+        flowStarted = Time.realtimeSinceStartup;
         Print("runInBackground during " + Application.runInBackground);
     }
 
@@ -103,9 +121,26 @@ public sealed class Scenario : MonoBehaviour
             Print("reloading");
             EditorUtility.RequestScriptReload();
         }
-        if (Time.frameCount > flowFrame + GiveUpFrames)
+        GiveUpWhenLate();
+    }
+
+    void GiveUpWhenLate()
+    {
+        if (Time.realtimeSinceStartup > flowStarted + GiveUpSeconds)
         {
             Fail("no outcome");
+        }
+    }
+
+    // The player enters the code on their phone: the emulator's page takes the form over
+    // plain HTTP on the same port.
+    static void EnterOnAnotherDevice(DeviceCode code)
+    {
+        using (var phone = new WebClient())
+        {
+            phone.Proxy = null;
+            phone.Headers[HttpRequestHeader.ContentType] = "application/x-www-form-urlencoded";
+            phone.UploadString("http" + code.VerificationUri.Substring("https".Length), "user_code=" + code.UserCode);
         }
     }
 
