@@ -4,6 +4,10 @@
  * like a frame loop. Prints one line per outcome, never a token.
  * Usage: parlevo_root_driver PLUGIN_DIR EXPECTED_TOKEN IMAGE_FILE
  * Exit status: 0 when every outcome was the expected one, 1 otherwise. */
+
+/* nanosleep and dlopen, whatever C dialect the compiler defaults to. */
+#define _POSIX_C_SOURCE 200809L
+
 #include <dlfcn.h>
 #include <stdint.h>
 #include <stdio.h>
@@ -69,12 +73,13 @@ static int await_outcome(const Natives* natives, const char* receiver, const cha
     ParlevoBridgeMessage message = {NULL, NULL, NULL};
     while (natives->take(&message)) {
       int ours = strcmp(message.receiver, receiver) == 0;
-      int matched = ours && strcmp(message.method, method) == 0 &&
+      int same_method = ours && strcmp(message.method, method) == 0;
+      int matched = same_method &&
                     (param == NULL || (message.param != NULL && strcmp(message.param, param) == 0));
-      if (ours && matched) printf("message %s %s\n", message.receiver, message.method);
       /* Another outcome's text says what went wrong; a token is never printed. */
-      if (ours && !matched) {
-        int same_method = strcmp(message.method, method) == 0;
+      if (matched) {
+        printf("message %s %s\n", message.receiver, message.method);
+      } else if (ours) {
         printf("message %s %s %s, not the expected outcome\n", message.receiver, message.method,
                same_method || message.param == NULL ? "(parameter left out)" : message.param);
       }
@@ -110,6 +115,5 @@ int main(int argc, char** argv) {
 
   natives.twitterPostImage("From the runtime root", argv[3], "OAuth oauth_consumer_key=\"root\"");
   int posted = await_outcome(&natives, "TwitterMac", "postImageSucceeded", NULL);
-  fflush(stdout);
   return ok && held_ok && posted ? 0 : 1;
 }
