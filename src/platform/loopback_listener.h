@@ -19,6 +19,7 @@ struct LoopbackRequest {
 struct LoopbackAnswer {
   int status = 200;
   std::string html;
+  std::string location;  // non-empty: a redirect (status 303 or 302) to it
 };
 
 // Main thread, as a platform callback of the main queue: the answer goes back once it

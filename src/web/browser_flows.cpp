@@ -28,7 +28,7 @@ std::optional<BrowserFlowKind> kindAt(const std::string& path) {
 }
 
 LoopbackAnswer errorPage(int status) {
-  return {status, loopback_pages::error()};
+  return {status, loopback_pages::error(), {}};
 }
 
 }  // namespace
@@ -107,7 +107,7 @@ LoopbackAnswer BrowserFlows::handle(const LoopbackRequest& request) {
   }
   std::optional<BrowserFlowKind> kind = kindAt(request.path);
   if (!kind || !pending_[slot(*kind)]) return errorPage(404);
-  if (request.method == "GET") return {200, loopback_pages::relay()};
+  if (request.method == "GET") return {200, loopback_pages::relay(), {}};
   if (request.method != "POST") return errorPage(405);
   FormFields fields = formFields(request.body);
   BrowserAnswer answer{onlyField(fields, "query").value_or(""),
@@ -116,7 +116,7 @@ LoopbackAnswer BrowserFlows::handle(const LoopbackRequest& request) {
   if (!entry.flow->owns(answer, entry.state)) return errorPage(403);
   std::string address = answerAddress(*kind);
   take(*kind)->answered(answer, address);
-  return {200, loopback_pages::returnToGame()};
+  return {200, loopback_pages::returnToGame(), {}};
 }
 
 }  // namespace parlevo

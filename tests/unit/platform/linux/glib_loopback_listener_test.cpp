@@ -1,4 +1,4 @@
-#include "platform/linux/soup_loopback_listener.h"
+#include "platform/linux/glib_loopback_listener.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ std::string exchange(int port, const std::string& request, const char* address =
   return answer;
 }
 
-class SoupLoopbackListenerTest : public ::testing::Test {
+class GlibLoopbackListenerTest : public ::testing::Test {
  protected:
   // Runs the exchange on a thread of its own while this one plays the main thread.
   std::string exchangePumping(const std::string& request) {
@@ -64,16 +64,16 @@ class SoupLoopbackListenerTest : public ::testing::Test {
   }
 
   testing::FakePlatform fake;
-  SoupLoopbackListener listener;
+  GlibLoopbackListener listener;
   std::unique_ptr<LoopbackServer> server;
   std::vector<LoopbackRequest> seen;
   LoopbackHandler recording = [this](const LoopbackRequest& request) {
     seen.push_back(request);
-    return LoopbackAnswer{201, "<p>é</p>"};
+    return LoopbackAnswer{201, "<p>é</p>", ""};
   };
 };
 
-TEST_F(SoupLoopbackListenerTest, TheHandlerAnswersOnTheMainThreadWithAnUncachedPage) {
+TEST_F(GlibLoopbackListenerTest, TheHandlerAnswersOnTheMainThreadWithAnUncachedPage) {
   listen(recording);
   const std::string host = "127.0.0.1:" + std::to_string(server->port());
   std::string answer = exchangePumping("POST /facebook/login?a=%20b HTTP/1.1\r\nHost: " + host +
@@ -92,7 +92,7 @@ TEST_F(SoupLoopbackListenerTest, TheHandlerAnswersOnTheMainThreadWithAnUncachedP
   EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "<p>é</p>");
 }
 
-TEST_F(SoupLoopbackListenerTest, OnlyTheLoopbackAddressListens) {
+TEST_F(GlibLoopbackListenerTest, OnlyTheLoopbackAddressListens) {
   listen(recording);
   EXPECT_EQ(exchange(server->port(), "GET / HTTP/1.1\r\n\r\n", "127.0.0.2"), "");
   LoopbackListen again = listener.listen(server->port(), recording);
@@ -101,10 +101,10 @@ TEST_F(SoupLoopbackListenerTest, OnlyTheLoopbackAddressListens) {
   EXPECT_TRUE(seen.empty());
 }
 
-TEST_F(SoupLoopbackListenerTest, ClosingInsideTheHandlerStillSendsItsAnswerThenFreesThePort) {
+TEST_F(GlibLoopbackListenerTest, ClosingInsideTheHandlerStillSendsItsAnswerThenFreesThePort) {
   listen([this](const LoopbackRequest&) {
     server.reset();
-    return LoopbackAnswer{200, "last"};
+    return LoopbackAnswer{200, "last", ""};
   });
   int port = server->port();
   std::string answer = exchangePumping("GET / HTTP/1.1\r\nHost: x\r\n\r\n");
@@ -114,7 +114,7 @@ TEST_F(SoupLoopbackListenerTest, ClosingInsideTheHandlerStillSendsItsAnswerThenF
   EXPECT_NE(reopened.server, nullptr) << reopened.error;
 }
 
-TEST_F(SoupLoopbackListenerTest, ARequestQueuedBeforeTheCloseIsRefusedWithoutTheHandler) {
+TEST_F(GlibLoopbackListenerTest, ARequestQueuedBeforeTheCloseIsRefusedWithoutTheHandler) {
   listen(recording);
   int port = server->port();
   auto answer = std::async(std::launch::async,
