@@ -3,15 +3,22 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <string>
 
 namespace parlevo::testing {
 
-// A file descriptor connected to address:port, or -1.
-inline int connectTo(int port, const char* address = "127.0.0.1") {
+// A file descriptor connected to address:port, or -1. With a `wait`, connecting and each
+// later send or read give up after it.
+inline int connectTo(int port, const char* address = "127.0.0.1",
+                     std::chrono::seconds wait = std::chrono::seconds(0)) {
   int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  timeval limit{static_cast<time_t>(wait.count()), 0};
+  setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   sockaddr_in peer{};
   peer.sin_family = AF_INET;
   peer.sin_port = htons(static_cast<uint16_t>(port));
@@ -32,9 +39,9 @@ inline std::string readToEnd(int fd) {
 }
 
 // Sends one request and reads until the server closes; empty when nothing listened.
-inline std::string exchange(int port, const std::string& request,
-                            const char* address = "127.0.0.1") {
-  int fd = connectTo(port, address);
+inline std::string exchange(int port, const std::string& request, const char* address = "127.0.0.1",
+                            std::chrono::seconds wait = std::chrono::seconds(0)) {
+  int fd = connectTo(port, address, wait);
   if (fd < 0) return "";
   (void)!send(fd, request.data(), request.size(), MSG_NOSIGNAL);
   std::string answer = readToEnd(fd);
