@@ -43,17 +43,19 @@ long readNumber(int fd) {
 }
 
 // The child's body: serves until told to quit, pumping its main queue, and on command
-// takes every file descriptor it can get, gives them back, or counts its log lines.
+// takes every file descriptor it can get, gives one or all back, listens a second time,
+// or counts its log lines.
 int serveInChild(int commands, int replies) {
   rlimit files{};
   getrlimit(RLIMIT_NOFILE, &files);
   files.rlim_cur = kChildFiles;
   if (setrlimit(RLIMIT_NOFILE, &files) != 0) return 2;
   testing::FakePlatform fake;
-  LoopbackListen listen =
-      GlibLoopbackListener({32, 1000ms, 2000ms, 200ms}).listen(0, [](const LoopbackRequest&) {
-        return LoopbackAnswer{200, "answered", ""};
-      });
+  GlibLoopbackListener listener({32, 1000ms, 2000ms, 200ms});
+  LoopbackHandler answering = [](const LoopbackRequest&) {
+    return LoopbackAnswer{200, "answered", ""};
+  };
+  LoopbackListen listen = listener.listen(0, answering);
   writeNumber(replies, listen.server ? listen.server->port() : 0);
   std::vector<int> taken;
   long outOfFilesLines = 0;
@@ -77,6 +79,17 @@ int serveInChild(int commands, int replies) {
       case 'l':
         writeNumber(replies, outOfFilesLines);
         break;
+      case 'o':
+        close(taken.back());
+        taken.pop_back();
+        writeNumber(replies, 0);
+        break;
+      case 's': {
+        // A second server: 1 when it could not listen and said why.
+        LoopbackListen another = listener.listen(0, answering);
+        writeNumber(replies, !another.server && !another.error.empty());
+        break;
+      }
       default:
         listen.server.reset();
         writeNumber(replies, 0);
@@ -212,6 +225,20 @@ TEST(LoopbackFiles, OutOfFileDescriptorsItPausesLogsOnceAndThenServesAgain) {
   EXPECT_EQ(testing::statusOf(legitimateAnswer(child.port(), 15s)), 200);
   EXPECT_EQ(child.ask('l'), 1);
   EXPECT_EQ(child.quit(), 0);
+}
+
+TEST(LoopbackFiles, ListeningWithNoDescriptorLeftFailsInsteadOfEndingTheProcess) {
+  // With one left, the socket gets it and the server's main context would have none.
+  for (int left : {0, 1}) {
+    ListenerChild child;
+    ASSERT_GT(child.port(), 0);
+    ASSERT_GT(child.ask('t'), 900);
+    for (int i = 0; i < left; ++i) child.ask('o');
+    EXPECT_EQ(child.ask('s'), 1) << left << " left";
+    EXPECT_TRUE(child.alive()) << left << " left";
+    child.ask('g');
+    EXPECT_EQ(child.quit(), 0);
+  }
 }
 
 }  // namespace
