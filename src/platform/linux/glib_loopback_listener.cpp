@@ -112,7 +112,8 @@ struct Connection {
   AttachedSource limit;
 };
 
-// The server thread's state; every member function runs there.
+// The server thread's state: made on the main thread before that thread starts, used only
+// there after.
 class Server {
  public:
   Server(std::shared_ptr<Shared> shared, int listening, LoopbackLimits limits)
