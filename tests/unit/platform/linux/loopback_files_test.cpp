@@ -56,6 +56,9 @@ int serveInChild(int commands, int replies) {
     return LoopbackAnswer{200, "answered", ""};
   };
   LoopbackListen listen = listener.listen(0, answering);
+  // A call through the log before the descriptors run out: UndefinedBehaviorSanitizer's
+  // first check of a dynamic type needs a pipe.
+  fake.platform.log->write("child serving");
   writeNumber(replies, listen.server ? listen.server->port() : 0);
   std::vector<int> taken;
   long outOfFilesLines = 0;
