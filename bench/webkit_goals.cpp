@@ -9,11 +9,13 @@ namespace parlevo::bench {
 
 namespace {
 
-constexpr double kCall = 2;               // ms, every exported call
-constexpr double kFirstInit = 50;         // ms
-constexpr double kPump = 4;               // ms, stretch 1 ms
-constexpr double kFirstLoginRatio = 0.5;  // stretch 0.25
-constexpr double kSecondLoginMargin = 5;  // ms
+constexpr double kCall = 1;                // ms, every exported call but _facebookInit
+constexpr double kCallStretch = 0.2;       // ms
+constexpr double kLaterInit = 2;           // ms
+constexpr double kFirstInit = 20;          // ms, prewarm on, nothing in the keyring
+constexpr double kPump = 1;                // ms
+constexpr double kFirstLoginRatio = 0.25;  // of the bare engine's cold run
+constexpr double kSecondLoginMargin = 3;   // ms over the bare engine's second load
 
 const char* verdict(bool met) {
   return met ? "met" : "MISSED";
@@ -64,15 +66,15 @@ void WebKitGoals::Finalize() {
   double load[3] = {0, 0, 0};
   getloadavg(load, 3);
   std::fprintf(out,
-               "\nissue 11, %s mode: median of %d fresh processes (10 for the 4 s gap and "
-               "prewarm), worst run in brackets; load %.1f %.1f %.1f\n",
+               "\n%s mode: median of %d fresh processes, each with an application name of "
+               "its own and so nothing in the keyring (10 for the 4 s gap and prewarm), worst "
+               "run in brackets; load %.1f %.1f %.1f\n",
                hostRunsGtk_ ? "main-thread (the host started GTK)" : "UI-thread", runs_, load[0],
                load[1], load[2]);
   if (hostRunsGtk_) {
     std::fprintf(out,
-                 "the goals are the UI thread's; here issue 11 asks for its \"today\" figures "
-                 "or better: first login call 150-200 ms, longest pump 11-17 ms, first "
-                 "login 1.38x (no frames before it), second login +11 ms\n");
+                 "the goals are the UI thread's; here GTK and WebKit run in the game's own "
+                 "calls and pumps, so the window calls and the pump cannot meet them\n");
   }
   std::fprintf(out, "%-52s %18s %10s   %s\n", "figure (ms)", "parlevo", "bare", "goal");
   auto row = [&](const std::string& label, const std::string& name, double bare,
@@ -87,38 +89,45 @@ void WebKitGoals::Finalize() {
   };
   auto under = [&](const std::string& name, double limit) {
     char text[64];
-    std::snprintf(text, sizeof text, "< %.0f ms: %s", limit, verdict(figure(name) < limit));
+    std::snprintf(text, sizeof text, "< %g ms: %s", limit, verdict(figure(name) < limit));
+    return std::string(text);
+  };
+  // The calls that are only a queue push: the goal and its stretch.
+  auto pushGoal = [&](const std::string& name) {
+    char text[96];
+    std::snprintf(text, sizeof text, "< %g ms: %s (stretch < %g ms: %s)", kCall,
+                  verdict(figure(name) < kCall), kCallStretch,
+                  verdict(figure(name) < kCallStretch));
     return std::string(text);
   };
 
   const std::string loginFirst = "fresh_calls/login_first/";
   std::fprintf(out, "every exported call, fresh process:\n");
   row("  _facebookLogin, first window of the process", loginFirst + "_facebookLogin", -1,
-      under(loginFirst + "_facebookLogin", kCall));
+      pushGoal(loginFirst + "_facebookLogin"));
   row("  _facebookShowDialog, first window", "fresh_calls/dialog_first/_facebookShowDialog", -1,
-      under("fresh_calls/dialog_first/_facebookShowDialog", kCall));
+      pushGoal("fresh_calls/dialog_first/_facebookShowDialog"));
   row("  _twitterLogin, first window", "fresh_calls/twitter_first/_twitterLogin", -1,
-      under("fresh_calls/twitter_first/_twitterLogin", kCall));
+      pushGoal("fresh_calls/twitter_first/_twitterLogin"));
   row("  _facebookLogin, after a dialog and a Twitter login",
       "fresh_calls/dialog_first/_facebookLogin", -1,
-      under("fresh_calls/dialog_first/_facebookLogin", kCall));
+      pushGoal("fresh_calls/dialog_first/_facebookLogin"));
   row("  _facebookShowDialog, after a login", loginFirst + "_facebookShowDialog", -1,
-      under(loginFirst + "_facebookShowDialog", kCall));
+      pushGoal(loginFirst + "_facebookShowDialog"));
   row("  _twitterLogin, after a login and a dialog", loginFirst + "_twitterLogin", -1,
-      under(loginFirst + "_twitterLogin", kCall));
+      pushGoal(loginFirst + "_twitterLogin"));
   for (const char* call : kOtherCalls) {
-    row(std::string("  ") + call, loginFirst + call, -1, under(loginFirst + call, kCall));
+    row(std::string("  ") + call, loginFirst + call, -1, pushGoal(loginFirst + call));
   }
 
   row("_facebookInit, first call of a process", loginFirst + "_facebookInit", -1,
       under(loginFirst + "_facebookInit", kFirstInit));
   row("_facebookInit, median of 50 later calls", loginFirst + "_facebookInit_later", -1,
-      under(loginFirst + "_facebookInit_later", kCall));
+      under(loginFirst + "_facebookInit_later", kLaterInit));
 
   double pump = figure(loginFirst + "longest_pump");
   char goal[128];
-  std::snprintf(goal, sizeof goal, "< %.0f ms: %s (stretch < 1 ms: %s)", kPump,
-                verdict(pump >= 0 && pump < kPump), verdict(pump >= 0 && pump < 1));
+  std::snprintf(goal, sizeof goal, "< %g ms: %s", kPump, verdict(pump >= 0 && pump < kPump));
   row("longest _parlevoPump at 60 Hz, init to login outcome", loginFirst + "longest_pump", -1,
       goal);
 
@@ -147,9 +156,8 @@ void WebKitGoals::Finalize() {
   double firstBare = figure("first_login/webkit");
   if (firstBare > 0) {
     double ratio = first / firstBare;
-    std::snprintf(goal, sizeof goal, "<= %.2fx bare cold run: %.2fx %s (stretch 0.25x: %s)",
-                  kFirstLoginRatio, ratio, verdict(ratio <= kFirstLoginRatio),
-                  verdict(ratio <= kFirstLoginRatio / 2));
+    std::snprintf(goal, sizeof goal, "<= %.2fx bare cold run: %.2fx %s", kFirstLoginRatio, ratio,
+                  verdict(ratio <= kFirstLoginRatio));
     row("first login after 2 s of frames, call to token", "first_login/parlevo", firstBare, goal);
   }
   double second = figure("second_login/parlevo");

@@ -1,6 +1,8 @@
 /* The plug-in's C interface, as a game host binds it. Strings are NUL-terminated
  * UTF-8; every function is called on the host's main thread, except
- * UnitySendMessage, which any thread may call. Outcomes arrive as host messages
+ * UnitySendMessage, which any thread may call. Called from another thread, any other
+ * function does nothing: it logs "<name> called off the main thread" (once per
+ * function) and gives its empty result (null or 0). Outcomes arrive as host messages
  * (receiver, method, one text) through the bridge module during _parlevoPump, never
  * inside the call that started them. Each function below says which messages it can
  * end with; "Ends with no message" lists the cases in which none ever comes (each

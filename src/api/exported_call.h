@@ -22,13 +22,15 @@ inline bool booleanArgument(int32_t value) {
 // A malloc'd copy the caller frees, or null.
 char* stringResult(const std::optional<std::string>& text);
 
-// Runs an exported function's body: the main queue holds back until it returns, and
-// no exception reaches the host.
+// Logs "<name> called off the main thread", the first time only for each name. Any
+// thread.
+void refuseOffMainThread(const char* name) noexcept;
+
+// The body with no exception reaching the host, holding the main queue back until it
+// returns when on the main thread.
 template <class Result, class Body>
-Result exportedCall(const char* name, Result fallback, Body&& body) noexcept {
-  MainQueue& queue = *platform().mainQueue;
-  // Only the host's own UnitySendMessage may come from another thread.
-  const bool onMain = queue.isMainThread();
+Result guardedCall(const char* name, Result fallback, Body& body, MainQueue& queue,
+                   bool onMain) noexcept {
   if (onMain) queue.hold();
   Result result = fallback;
   try {
@@ -40,6 +42,18 @@ Result exportedCall(const char* name, Result fallback, Body&& body) noexcept {
   }
   if (onMain) queue.release();
   return result;
+}
+
+// Runs an exported function's body on the main thread, the only one the core runs on.
+// From any other thread the body does not run and the call gives `fallback`.
+template <class Result, class Body>
+Result exportedCall(const char* name, Result fallback, Body&& body) noexcept {
+  MainQueue& queue = *platform().mainQueue;
+  if (!queue.isMainThread()) {
+    refuseOffMainThread(name);
+    return fallback;
+  }
+  return guardedCall(name, fallback, body, queue, true);
 }
 
 template <class Body>

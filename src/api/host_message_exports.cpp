@@ -3,6 +3,11 @@
 #include "parlevo/parlevo.h"
 
 void UnitySendMessage(const char* receiver, const char* method, const char* param) {
-  parlevo::exportedCall("UnitySendMessage",
-                        [&] { parlevo::deliverHostMessage(receiver, method, param); });
+  // The one export the host may call from any thread: the message hops to the main one.
+  parlevo::MainQueue& queue = *parlevo::platform().mainQueue;
+  auto body = [&] {
+    parlevo::deliverHostMessage(receiver, method, param);
+    return 0;
+  };
+  parlevo::guardedCall("UnitySendMessage", 0, body, queue, queue.isMainThread());
 }

@@ -39,7 +39,13 @@ void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>&
                                             bool cached) {
   const std::optional<std::string> text = permissionText(permissions);
   if (!cached) clearToken();
-  if (cached && !authToken_) reviveTokenFromDefaults();
+  // The stores were read at init; a login reads them again only after this process
+  // changed them, so that it costs no keyring round trip.
+  if (cached && !authToken_) {
+    if (std::optional<FacebookAuthenticationToken> stored = persisted_->lastRead(appId_)) {
+      authToken_ = std::move(stored);
+    }
+  }
   if (isFresh(text)) {
     notifyDelegateForToken(authToken_, std::nullopt);
     return;
@@ -111,14 +117,11 @@ void Facebook::notifyDelegateForToken(const std::optional<FacebookAuthentication
     if (auto delegate = delegate_.lock()) delegate->tokenResult(result);
     return;
   }
+  // Reported while the stores are written: the exit waits for that write.
   persisted_->write(*token, appId_);
   result.valid = true;
   result.token = token->authenticationToken();
-  // A game may quit as soon as it has the token: report it once it is kept (at once
-  // when the stores already hold it).
-  persisted_->whenWritten([delegate = delegate_, result] {
-    if (auto alive = delegate.lock()) alive->tokenResult(result);
-  });
+  if (auto delegate = delegate_.lock()) delegate->tokenResult(result);
 }
 
 void Facebook::reviveTokenFromDefaults() {

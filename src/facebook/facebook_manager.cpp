@@ -31,15 +31,16 @@ std::shared_ptr<FacebookManager> FacebookManager::create() {
 }
 
 void FacebookManager::setAppId(const std::optional<std::string>& appId) {
-  // First, so that the web process starts while the persisted token is read; never for
-  // the browser agent, which needs no window.
-  if (agentSettings().agent != LoginAgent::Browser) platform().windows->prewarm();
   {
     std::lock_guard lock(appIdMutex_);
     appId_ = appId;
   }
   // The old client goes now, and with it its login window.
   facebook_ = std::make_shared<Facebook>(appId, weak_from_this(), persisted_);
+  // After the persisted token is read: the prewarm loads the window module on the UI
+  // thread, and that load holds the dynamic loader's lock, which the token's first read
+  // would wait for. Never for the browser agent, which needs no window.
+  if (agentSettings().agent != LoginAgent::Browser) platform().windows->prewarm();
   platform().mainQueue->postAfter(kUsageReportDelay,
                                   [self = shared_from_this()] { self->publishPluginUsage(); });
 }

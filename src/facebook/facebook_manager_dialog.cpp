@@ -32,9 +32,10 @@ std::string valueText(const nlohmann::json& value) {
 }
 
 // The game's entries in the object's order with the written ones in place, then the
-// written keys the game did not give.
+// written keys the game did not give. In the browser the page goes without the game's
+// token: the browser's own session stands for the user.
 QueryParameters dialogQuery(const nlohmann::json& params, const std::string& appId,
-                            const std::string& redirectUrl) {
+                            const std::string& redirectUrl, bool withToken) {
   std::string token = valueText(params.at("access_token"));
   // A token whose escapes do not decode to UTF-8 goes out as the game gave it.
   std::string decodedToken = percentDecodedText(token).value_or(token);
@@ -45,14 +46,16 @@ QueryParameters dialogQuery(const nlohmann::json& params, const std::string& app
       {"redirect_uri", redirectUrl},
       {"access_token", decodedToken},
   };
+  const auto* writtenEnd = withToken ? std::end(written) : std::end(written) - 1;
   QueryParameters query;
   for (const auto& [key, value] : params.items()) {
-    auto replaced = std::find_if(std::begin(written), std::end(written),
+    if (!withToken && key == "access_token") continue;
+    auto replaced = std::find_if(std::begin(written), writtenEnd,
                                  [&key](const auto& entry) { return entry.first == key; });
-    query.emplace_back(key, replaced != std::end(written) ? replaced->second : valueText(value));
+    query.emplace_back(key, replaced != writtenEnd ? replaced->second : valueText(value));
   }
-  for (const auto& entry : written) {
-    if (!params.contains(entry.first)) query.push_back(entry);
+  for (const auto* entry = std::begin(written); entry != writtenEnd; ++entry) {
+    if (!params.contains(entry->first)) query.push_back(*entry);
   }
   return query;
 }
@@ -72,15 +75,17 @@ void FacebookManager::showDialog(const std::optional<std::string>& dialog,
     return;
   }
   const std::string base = endpoints::facebookDialogBase() + dialog.value_or("");
-  auto pageFor = [base, params = *params, app = *app](const std::string& redirectUri) {
-    return generateURL(base, dialogQuery(params, app, redirectUri));
+  auto pageFor = [base, params = *params, app = *app](bool withToken) {
+    return [base, params, app, withToken](const std::string& redirectUri) {
+      return generateURL(base, dialogQuery(params, app, redirectUri, withToken));
+    };
   };
   auto controller = std::make_shared<FacebookDialogWebViewController>();
   controller->redirectUrl = redirectUrl.value_or("");
-  controller->open(650, 550, false, pageFor(controller->redirectUrl), [&] {
+  controller->open(650, 550, false, pageFor(true)(controller->redirectUrl), [&] {
     BrowserFlows::shared().start(
         BrowserFlowKind::FacebookDialog,
-        std::make_shared<FacebookBrowserDialog>(pageFor, controller->redirectUrl));
+        std::make_shared<FacebookBrowserDialog>(pageFor(false), controller->redirectUrl));
   });
 }
 

@@ -20,6 +20,11 @@ namespace {
 // under it in the defaults store.
 using persisted_token_keys::kToken;
 
+constexpr const char* kNotKept =
+    "could not keep the access token in the credential store; it is kept for this run only";
+// How long the process's exit waits for a write under way.
+constexpr std::chrono::seconds kExitLimit{2};
+
 // A token with the application id it was obtained for.
 struct Entry {
   FacebookAuthenticationToken token;
@@ -82,8 +87,13 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
   // show it, so reads take the token in hand.
   int queued = 0;
   bool removedWhileWriting = false;
-  // Waiting for the writes under way to end.
-  std::vector<std::function<void()>> waiters;
+  // What the last read answered, for that application id, until this object writes or
+  // removes: only this process writes its entries.
+  struct Read {
+    std::optional<std::string> appId;
+    std::optional<FacebookAuthenticationToken> token;
+  };
+  std::optional<Read> lastAnswer;
 
   // Runs `work` on the store queue and `then` with its answer on the main queue.
   void onStoreQueue(std::function<bool()> work, std::function<void(State&, bool)> then) {
@@ -116,16 +126,13 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
       return;
     }
     settle(stored, std::move(written));
-    for (auto& then : std::exchange(waiters, {})) then();
   }
 
   void settle(bool stored, Entry written) {
     // A removal queued behind the write has cleared the stores again.
     if (removedWhileWriting) return;
     if (!stored) {
-      logLine(
-          "could not keep the access token in the credential store; it is kept for this run "
-          "only");
+      logLine(kNotKept);
       return;
     }
     keptForThisRun.reset();
@@ -133,11 +140,15 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
   }
 };
 
-PersistedToken::PersistedToken() : state_(std::make_shared<State>()) {}
+PersistedToken::PersistedToken() : state_(std::make_shared<State>()) {
+  // A game may quit as soon as it has heard of its token, before the stores hold it.
+  platform().storeQueue->finishAtExit(kExitLimit, [] { logLine(kNotKept); });
+}
 
 void PersistedToken::write(const FacebookAuthenticationToken& token,
                            const std::optional<std::string>& appId) {
   State& state = *state_;
+  state.lastAnswer.reset();
   Entry entry{token, appId};
   if (state.writing) {
     if (state.keptForThisRun == entry) return;
@@ -152,6 +163,19 @@ void PersistedToken::write(const FacebookAuthenticationToken& token,
 }
 
 std::optional<FacebookAuthenticationToken> PersistedToken::read(
+    const std::optional<std::string>& appId) {
+  std::optional<FacebookAuthenticationToken> token = readStores(appId);
+  state_->lastAnswer = State::Read{appId, token};
+  return token;
+}
+
+std::optional<FacebookAuthenticationToken> PersistedToken::lastRead(
+    const std::optional<std::string>& appId) {
+  if (const auto& last = state_->lastAnswer; last && last->appId == appId) return last->token;
+  return read(appId);
+}
+
+std::optional<FacebookAuthenticationToken> PersistedToken::readStores(
     const std::optional<std::string>& appId) {
   State& state = *state_;
   auto kept = [&]() -> std::optional<FacebookAuthenticationToken> {
@@ -185,16 +209,9 @@ std::optional<FacebookAuthenticationToken> PersistedToken::read(
   return entry.token;
 }
 
-void PersistedToken::whenWritten(std::function<void()> then) {
-  if (!state_->writing) {
-    then();
-    return;
-  }
-  state_->waiters.push_back(std::move(then));
-}
-
 void PersistedToken::remove() {
   State& state = *state_;
+  state.lastAnswer.reset();
   state.lastStored.reset();
   state.keptForThisRun.reset();
   state.next.reset();

@@ -13,6 +13,7 @@ namespace parlevo {
 namespace {
 constexpr const char* kBridgeModule = "VossMonoBridgeMac.bundle";
 constexpr const char* kBridgeClass = "VossMonoBridge";
+constexpr const char* kPlayerArchitecture = "x86_64";
 // The Unity package's bridge; a second copy would be a second queue the game never reads.
 constexpr const char* kPackageBridge = "libparlevo_bridge.so";
 constexpr const char* kMask = "<redacted>";
@@ -35,7 +36,14 @@ const VossMonoBridgeClass* MonoBridge::hostBridge() {
   if (!folder || folder->find("/Unity.app") != std::string::npos) {
     folder = modules.currentDirectoryPath() + "/Assets/Plugins/";
   }
-  return bridgeClass(modules, modules.load(appendPathComponent(*folder, kBridgeModule)));
+  // Unity 6's newer Linux players keep native plug-ins one folder down, after the flat place.
+  for (const std::string& place : {*folder, appendPathComponent(*folder, kPlayerArchitecture)}) {
+    if (auto* bridge =
+            bridgeClass(modules, modules.load(appendPathComponent(place, kBridgeModule)))) {
+      return bridge;
+    }
+  }
+  return nullptr;
 }
 
 const VossMonoBridgeClass* MonoBridge::packageBridge() {

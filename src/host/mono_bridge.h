@@ -8,8 +8,9 @@ struct VossMonoBridgeClass {
 };
 
 // The slot for the bridge class: looked up at each delivery until found, then kept
-// for good. After the host's own places it takes the Unity package's bridge, first one
-// already loaded, then the one beside the plug-in. Main thread only.
+// for good. The host's own places are its plug-ins folder, then that folder's x86_64/;
+// after them it takes the Unity package's bridge, first one already loaded, then the
+// one beside the plug-in. Main thread only.
 class MonoBridge {
  public:
   // Delivers, or drops: with one log line while no bridge is found.

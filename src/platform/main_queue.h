@@ -37,6 +37,10 @@ class BackgroundQueue {
  public:
   virtual ~BackgroundQueue() = default;
   virtual void run(std::function<void()> task) = 0;
+  // The process's exit waits up to `limit` for the tasks queued or running then, and
+  // calls `abandoned` on the exiting thread when some are still left. The latest call
+  // sets both.
+  virtual void finishAtExit(std::chrono::milliseconds limit, std::function<void()> abandoned) = 0;
 };
 
 }  // namespace parlevo

@@ -1,20 +1,30 @@
 #include "support/flow_state.h"
 
-#include <random>
+#include <sys/random.h>
+
+#include <cerrno>
+#include <system_error>
 
 namespace parlevo {
 
 std::string newFlowState() {
-  // The system's entropy source, not a seeded engine: the value must not be guessable.
-  std::random_device device;
+  // The kernel's generator: no seeded engine, no CPU instruction taken on trust, and no
+  // file descriptor that a process out of them could not open.
+  unsigned char bytes[16];
+  size_t filled = 0;
+  while (filled < sizeof bytes) {
+    ssize_t got = getrandom(bytes + filled, sizeof bytes - filled, 0);
+    if (got > 0) {
+      filled += static_cast<size_t>(got);
+    } else if (errno != EINTR) {
+      throw std::system_error(errno, std::generic_category(), "getrandom");
+    }
+  }
   constexpr char kHex[] = "0123456789abcdef";
   std::string state;
-  for (int word = 0; word < 4; ++word) {
-    std::random_device::result_type bits = device();
-    for (int nibble = 0; nibble < 8; ++nibble) {
-      state += kHex[bits & 0xF];
-      bits >>= 4;
-    }
+  for (unsigned char byte : bytes) {
+    state += kHex[byte >> 4];
+    state += kHex[byte & 0xF];
   }
   return state;
 }

@@ -5,8 +5,8 @@
 
 namespace parlevo {
 
-// The anti-forgery value of one browser flow: 128 random bits as 32 lower-case hex
-// digits, fresh at each call. Any thread.
+// The anti-forgery value of one browser flow: 128 random bits from the kernel's
+// generator (getrandom) as 32 lower-case hex digits, fresh at each call. Any thread.
 std::string newFlowState();
 
 // Whether `given` is exactly `expected`, in a time that does not depend on where they

@@ -1,5 +1,7 @@
 #include "web/browser_flows.h"
 
+#include <chrono>
+#include <string_view>
 #include <utility>
 
 #include "host/agent_settings.h"
@@ -15,6 +17,9 @@ namespace parlevo {
 namespace {
 
 constexpr const char* kPaths[] = {"/facebook/login", "/facebook/dialog", "/twitter/callback"};
+constexpr std::string_view kHandOverPath = "/open/";
+// Long enough for a browser still on the service's page when the flow ended.
+constexpr std::chrono::seconds kLinger{120};
 
 size_t slot(BrowserFlowKind kind) {
   return static_cast<size_t>(kind);
@@ -27,8 +32,12 @@ std::optional<BrowserFlowKind> kindAt(const std::string& path) {
   return std::nullopt;
 }
 
+LoopbackAnswer page(int status, std::string html) {
+  return {status, std::move(html), ""};
+}
+
 LoopbackAnswer errorPage(int status) {
-  return {status, loopback_pages::error(), {}};
+  return page(status, loopback_pages::error());
 }
 
 }  // namespace
@@ -40,9 +49,9 @@ BrowserFlows& BrowserFlows::shared() {
 }
 
 void BrowserFlows::start(BrowserFlowKind kind, std::shared_ptr<BrowserFlow> flow) {
-  if (pending_[slot(kind)]) {
-    std::shared_ptr<BrowserFlow> replaced = std::move(pending_[slot(kind)]->flow);
-    pending_[slot(kind)].reset();
+  // First, so that nothing has changed should they fail.
+  Pending entry{flow, newFlowState(), newFlowState(), "", 0};
+  if (std::shared_ptr<BrowserFlow> replaced = take(kind, false)) {
     replaced->ended(BrowserFlowEnd::Replaced, "");
   }
   const AgentSettings& settings = agentSettings();
@@ -57,11 +66,12 @@ void BrowserFlows::start(BrowserFlowKind kind, std::shared_ptr<BrowserFlow> flow
     }
     server_ = std::move(listen.server);
   }
-  Pending entry{flow, newFlowState(), ++lastId_};
-  std::string page = flow->pageAddress(answerAddress(kind), entry.state);
+  entry.id = ++lastId_;
+  entry.page = flow->pageAddress(answerAddress(kind), entry.state);
+  const std::string address = listenerAddress() + std::string(kHandOverPath) + entry.handOver;
   unsigned id = entry.id;
   pending_[slot(kind)] = std::move(entry);
-  platform().browser->open(page, [this, kind, id](std::optional<std::string> failure) {
+  platform().browser->open(address, [this, kind, id](std::optional<std::string> failure) {
     if (failure) end(kind, id, BrowserFlowEnd::NotOpened, *failure);
   });
   platform().mainQueue->postAfter(
@@ -70,7 +80,8 @@ void BrowserFlows::start(BrowserFlowKind kind, std::shared_ptr<BrowserFlow> flow
 
 void BrowserFlows::forget(const BrowserFlow* flow) {
   for (size_t i = 0; i < pending_.size(); ++i) {
-    if (pending_[i] && pending_[i]->flow.get() == flow) take(static_cast<BrowserFlowKind>(i));
+    if (pending_[i] && pending_[i]->flow.get() == flow)
+      take(static_cast<BrowserFlowKind>(i), false);
   }
 }
 
@@ -80,22 +91,59 @@ size_t BrowserFlows::pendingCount() const {
   return count;
 }
 
-std::string BrowserFlows::answerAddress(BrowserFlowKind kind) const {
-  return "http://127.0.0.1:" + std::to_string(server_->port()) + kPaths[slot(kind)];
+std::string BrowserFlows::listenerAddress() const {
+  return "http://127.0.0.1:" + std::to_string(server_->port());
 }
 
-std::shared_ptr<BrowserFlow> BrowserFlows::take(BrowserFlowKind kind, std::optional<unsigned> id) {
+std::string BrowserFlows::answerAddress(BrowserFlowKind kind) const {
+  return listenerAddress() + kPaths[slot(kind)];
+}
+
+std::shared_ptr<BrowserFlow> BrowserFlows::take(BrowserFlowKind kind, bool answered,
+                                                std::optional<unsigned> id) {
   std::optional<Pending>& entry = pending_[slot(kind)];
   if (!entry || (id && entry->id != *id)) return nullptr;
   std::shared_ptr<BrowserFlow> flow = std::move(entry->flow);
   entry.reset();
-  if (pendingCount() == 0) server_.reset();
+  if (!answered) linger(kind);
+  closeWhenIdle();
   return flow;
 }
 
 void BrowserFlows::end(BrowserFlowKind kind, unsigned id, BrowserFlowEnd end,
                        const std::string& description) {
-  if (std::shared_ptr<BrowserFlow> flow = take(kind, id)) flow->ended(end, description);
+  if (std::shared_ptr<BrowserFlow> flow = take(kind, false, id)) flow->ended(end, description);
+}
+
+void BrowserFlows::linger(BrowserFlowKind kind) {
+  const unsigned id = ++lastId_;
+  lingering_[slot(kind)] = id;
+  platform().mainQueue->postAfter(kLinger, [this, kind, id] {
+    if (lingering_[slot(kind)] != id) return;
+    lingering_[slot(kind)] = 0;
+    closeWhenIdle();
+  });
+}
+
+void BrowserFlows::closeWhenIdle() {
+  if (pendingCount() > 0) return;
+  for (unsigned lingering : lingering_) {
+    if (lingering != 0) return;
+  }
+  server_.reset();
+}
+
+LoopbackAnswer BrowserFlows::handOver(const LoopbackRequest& request) {
+  if (request.method != "GET") return errorPage(405);
+  const std::string_view secret = std::string_view(request.path).substr(kHandOverPath.size());
+  for (std::optional<Pending>& entry : pending_) {
+    // An address already used holds no secret and matches nothing.
+    if (entry && matchesFlowState(entry->handOver, secret)) {
+      entry->handOver.clear();
+      return {303, "", std::exchange(entry->page, {})};
+    }
+  }
+  return errorPage(404);
 }
 
 LoopbackAnswer BrowserFlows::handle(const LoopbackRequest& request) {
@@ -105,18 +153,25 @@ LoopbackAnswer BrowserFlows::handle(const LoopbackRequest& request) {
   if (request.host != "127.0.0.1:" + port && !(port == "80" && request.host == "127.0.0.1")) {
     return errorPage(400);
   }
+  if (request.path.starts_with(kHandOverPath)) return handOver(request);
   std::optional<BrowserFlowKind> kind = kindAt(request.path);
-  if (!kind || !pending_[slot(*kind)]) return errorPage(404);
-  if (request.method == "GET") return {200, loopback_pages::relay(), {}};
+  if (!kind) return errorPage(404);
+  const std::optional<Pending>& entry = pending_[slot(*kind)];
+  const bool lingering = lingering_[slot(*kind)] != 0;
+  if (!entry && !lingering) return errorPage(404);
+  // Also after the end: the relay page takes a late answer out of the address bar.
+  if (request.method == "GET") return page(200, loopback_pages::relay());
   if (request.method != "POST") return errorPage(405);
   FormFields fields = formFields(request.body);
   BrowserAnswer answer{onlyField(fields, "query").value_or(""),
                        onlyField(fields, "fragment").value_or("")};
-  const Pending& entry = *pending_[slot(*kind)];
-  if (!entry.flow->owns(answer, entry.state)) return errorPage(403);
-  std::string address = answerAddress(*kind);
-  take(*kind)->answered(answer, address);
-  return {200, loopback_pages::returnToGame(), {}};
+  if (entry && entry->flow->owns(answer, entry->state)) {
+    std::string address = answerAddress(*kind);
+    take(*kind, true)->answered(answer, address);
+    return page(200, loopback_pages::returnToGame());
+  }
+  if (lingering) return page(410, loopback_pages::ended());
+  return errorPage(403);
 }
 
 }  // namespace parlevo

@@ -39,6 +39,12 @@ std::string returnToGame() {
               "<h1>Done</h1>\n<p>You can close this page and return to the game.</p>\n");
 }
 
+std::string ended() {
+  return page("Login ended",
+              "<h1>This login has ended</h1>\n<p>The game no longer waits for this answer; "
+              "nothing was changed. You can close this page.</p>\n");
+}
+
 std::string error() {
   return page("Not expected",
               "<h1>Not expected</h1>\n<p>Nothing here waits for this request; nothing was "

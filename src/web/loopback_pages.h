@@ -15,6 +15,10 @@ std::string relay();
 // After an answer was taken.
 std::string returnToGame();
 
+// For a late answer to an address whose flow ended without one: says the login has
+// ended and nothing was changed.
+std::string ended();
+
 // For anything else: a plain page that says nothing was changed.
 std::string error();
 

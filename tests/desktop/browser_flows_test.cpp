@@ -4,13 +4,19 @@
 // scripts run for real), the loopback listener, and the service emulator. Runs with
 // other settings (a short time limit, a plug-in without its window module) are this
 // binary run again.
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <future>
 #include <iostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -26,16 +32,72 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The stand-in browser first on PATH, and a listener port of the test's own, so that
-// the test knows the Twitter callback address before the plug-in opens it.
+// Where the stand-in browser writes what other processes see of its arguments.
+std::string handOverRecord() {
+  return (std::filesystem::temp_directory_path() / ("parlevo-stand-in." + std::to_string(getpid())))
+      .string();
+}
+
+// The stand-in browser first on PATH, recording its arguments, and a listener port of
+// the test's own, so that the test knows the Twitter callback address before the
+// plug-in opens it.
 void useStandInBrowser() {
   std::string path = std::string(PARLEVO_STAND_IN_BROWSER_DIR) + ":" + std::getenv("PATH");
   setenv("PATH", path.c_str(), 1);
   setenv("PARLEVO_LOOPBACK_PORT", std::to_string(freeLoopbackPort()).c_str(), 1);
+  setenv("PARLEVO_STAND_IN_RECORD", handOverRecord().c_str(), 1);
 }
 
 std::string listener() {
   return std::string("http://127.0.0.1:") + std::getenv("PARLEVO_LOOPBACK_PORT");
+}
+
+// The argument lists of the openers started since the last call, one per start.
+std::vector<std::string> takeHandOvers() {
+  std::vector<std::string> lines;
+  {
+    std::ifstream in(handOverRecord());
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+  }
+  std::filesystem::remove(handOverRecord());
+  return lines;
+}
+
+// Whether an opener's arguments are the program and a one-time address of the listener,
+// and nothing else: no state, token or request token.
+bool isOneTimeHandOver(const std::string& arguments) {
+  const std::regex oneTime("\\S*xdg-open " +
+                           std::regex_replace(listener(), std::regex("\\."), "\\.") +
+                           "/open/[0-9a-f]{32}");
+  return std::regex_match(arguments, oneTime);
+}
+
+// One request to the listener while the plug-in pumps, which answers it; the status.
+int requestPumping(const PluginHost& plugin, const std::string& method, const std::string& target,
+                   const std::string& body = "") {
+  auto exchange = std::async(std::launch::async, [&] {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(getenv("PARLEVO_LOOPBACK_PORT"))));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+      std::string request = method + " " + target +
+                            " HTTP/1.1\r\nHost: 127.0.0.1:" + getenv("PARLEVO_LOOPBACK_PORT") +
+                            "\r\nConnection: close\r\nContent-Type: "
+                            "application/x-www-form-urlencoded\r\nContent-Length: " +
+                            std::to_string(body.size()) + "\r\n\r\n" + body;
+      if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
+        char buffer[4096];
+        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
+      }
+    }
+    close(fd);
+    return answer.size() > 12 ? std::stoi(answer.substr(9, 3)) : 0;
+  });
+  while (exchange.wait_for(2ms) != std::future_status::ready) plugin.pump();
+  return exchange.get();
 }
 
 class BrowserFlows : public PluginFlowSuite {
@@ -48,6 +110,7 @@ class BrowserFlows : public PluginFlowSuite {
   }
   void TearDown() override {
     PluginFlowSuite::TearDown();
+    takeHandOvers();
     // No window of the plug-in's own was ever made.
     X11Client x;
     EXPECT_TRUE(x.windowsTitled("Facebook").empty());
@@ -67,6 +130,9 @@ TEST_F(BrowserFlows, TheUserLogsInInTheBrowserAndTheTokenArrives) {
   std::string query = authorize[0]["query"];
   EXPECT_NE(query.find("redirect_uri=" + listener() + "/facebook/login&"), std::string::npos);
   EXPECT_NE(query.find("&state="), std::string::npos);
+  std::vector<std::string> handOvers = takeHandOvers();
+  ASSERT_EQ(handOvers.size(), 1u);
+  EXPECT_TRUE(isOneTimeHandOver(handOvers[0])) << handOvers[0];
 }
 
 TEST_F(BrowserFlows, TheServicesErrorArrivesUndecoded) {
@@ -88,6 +154,9 @@ TEST_F(BrowserFlows, TheTwitterApprovalAndRefusalComeBackToTheLoopbackCallback) 
                       callback + "?oauth_token=REQ&oauth_verifier=EMUVERIFIER")
             : message("TwitterMac", "loginFailed", "")};
     EXPECT_EQ(pumpForMessage(), expected) << outcome;
+    std::vector<std::string> handOvers = takeHandOvers();
+    ASSERT_EQ(handOvers.size(), 1u);
+    EXPECT_TRUE(isOneTimeHandOver(handOvers[0])) << handOvers[0];
   }
   expectedLines = {"login completed with url: " + callback, "login failed"};
 }
@@ -97,6 +166,12 @@ TEST_F(BrowserFlows, TheDialogsAnswerArrivesOnTheGamesRedirectAddress) {
   plugin->facebookShowDialog("feed", "fbconnect://success", "{\"access_token\":\"T\"}");
   EXPECT_EQ(pumpForMessage(), RecordedMessages{message("FacebookMac", "dialogFinishedWithUrl",
                                                        "fbconnect://success?post_id=123_456")});
+  std::vector<std::string> handOvers = takeHandOvers();
+  ASSERT_EQ(handOvers.size(), 1u);
+  EXPECT_TRUE(isOneTimeHandOver(handOvers[0])) << handOvers[0];
+  nlohmann::json dialog = emulator->requests("/dialog/feed");
+  ASSERT_EQ(dialog.size(), 1u);
+  EXPECT_EQ(std::string(dialog[0]["query"]).find("access_token"), std::string::npos);
 }
 
 TEST_F(BrowserFlows, TheTweetIntentEndsOnceTheBrowserHasIt) {
@@ -105,7 +180,7 @@ TEST_F(BrowserFlows, TheTweetIntentEndsOnceTheBrowserHasIt) {
   EXPECT_EQ(pumpForMessage(), RecordedMessages{message("TwitterMac", "webIntentFinished", "")});
 }
 
-TEST(BrowserFlowsElsewhere, AForgedStateChangesNothingUntilTheTimeRunsOut) {
+TEST(BrowserFlowsElsewhere, AForgedStateChangesNothingUntilTheTimeRunsOutThenALateAnswerNeither) {
   EXPECT_EQ(runSelf({"--forged-state"}), 0);
 }
 
@@ -121,6 +196,8 @@ int expectLogin(const PluginHost& plugin, const RecordedMessage& expected) {
   return 1;
 }
 
+// After the time limit, the plug-in still holds the port: the one-time address is spent
+// and a late answer with the flow's own state changes nothing.
 int forgedState() {
   EmulatorProcess emulator;
   emulator.exportHostSettings();
@@ -131,9 +208,24 @@ int forgedState() {
   PluginHost plugin(PARLEVO_PLUGIN);
   plugin.facebookInit("4242");
   plugin.facebookLogin("email", 0);
-  return expectLogin(plugin, message("FacebookMac", "didFailWithError",
-                                     "the time for the login ran out: no answer came from the "
-                                     "browser within 2 seconds"));
+  int failed = expectLogin(plugin, message("FacebookMac", "didFailWithError",
+                                           "the time for the login ran out: no answer came from "
+                                           "the browser within 2 seconds"));
+  std::vector<std::string> handOvers = takeHandOvers();
+  nlohmann::json authorize = emulator.requests("/oauth/authorize");
+  if (handOvers.size() != 1 || !isOneTimeHandOver(handOvers[0]) || authorize.size() != 1) {
+    return failed | 2;
+  }
+  const std::string oneTime = handOvers[0].substr(handOvers[0].find("/open/"));
+  if (requestPumping(plugin, "GET", oneTime) != 404) failed |= 4;
+  std::string query = authorize[0]["query"];
+  const std::string state = query.substr(query.find("&state=") + 7, 32);
+  const std::string late =
+      "query=&fragment=access_token%3DLATE%26expires_in%3D60%26state%3D" + state;
+  if (requestPumping(plugin, "POST", "/facebook/login", late) != 410) failed |= 8;
+  plugin.pumpFor(100ms);
+  if (!plugin.delivered().empty() || plugin.accessToken()) failed |= 16;
+  return failed;
 }
 
 int withoutWindows() {
@@ -160,6 +252,8 @@ int withoutWindows() {
       failed |= 2;
     }
   }
+  std::vector<std::string> handOvers = takeHandOvers();
+  if (handOvers.size() != 1 || !isOneTimeHandOver(handOvers[0])) failed |= 4;
   std::filesystem::remove_all(folder);
   return failed;
 }

@@ -127,6 +127,17 @@ TEST_F(KeyringTest, SecretTextIsNowhereOnDiskInTheClear) {
   store.remove(kName);
 }
 
+TEST_F(KeyringTest, WithoutLibsecretEveryCallFailsAndTouchesNothing) {
+  SecretCredentialStore present;
+  ASSERT_TRUE(present.store(kName, "kept-in-the-keyring"));
+  SecretCredentialStore absent(std::chrono::milliseconds(1000), "libsecret-absent.so.0");
+  EXPECT_FALSE(absent.store(kName, "not-kept"));
+  EXPECT_FALSE(absent.lookup(kName));
+  absent.remove(kName);
+  EXPECT_EQ(present.lookup(kName), "kept-in-the-keyring");
+  present.remove(kName);
+}
+
 // Locks the default collection, which gnome-keyring does without asking.
 void lockDefaultCollection() {
   g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);

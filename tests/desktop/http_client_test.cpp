@@ -1,15 +1,22 @@
-// The libsoup client against the service emulator over TLS, on loopback only.
+// The libcurl client against the service emulator over TLS, on loopback only.
+#include <glib.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "emulator_process.h"
 #include "fake_platform.h"
 #include "free_loopback_port.h"
 #include "host/host_settings.h"
-#include "platform/linux/soup_http_client.h"
+#include "platform/linux/curl_http_client.h"
 
 namespace parlevo {
 namespace {
@@ -20,6 +27,7 @@ using namespace std::chrono_literals;
 struct Recording {
   std::vector<std::string> events;
   std::string data;
+  std::string failure;
   size_t chunks = 0;
   bool offMainThread = false;
   bool ended() const {
@@ -39,6 +47,7 @@ class RecordingDelegate final : public HttpConnectionDelegate {
   void didFinishLoading() override { note("finish"); }
   void didFailWithError(const std::string& description) override {
     EXPECT_FALSE(description.empty());
+    recording_.failure = description;
     note("fail");
   }
 
@@ -68,7 +77,6 @@ class HttpClientTest : public ::testing::Test {
   }
   void TearDown() override {
     pumpUntil([] { return false; }, 50ms);  // late callbacks would show up here
-    EXPECT_FALSE(g_main_context_pending(nullptr));
     EXPECT_EQ(fake.mainQueue.drain(), 0u);
     EXPECT_TRUE(fake.log.take().empty());
   }
@@ -81,18 +89,18 @@ class HttpClientTest : public ::testing::Test {
   void pumpUntil(Done done, std::chrono::milliseconds limit = 10s) {
     auto deadline = std::chrono::steady_clock::now() + limit;
     while (!done() && std::chrono::steady_clock::now() < deadline) {
-      bool dispatched = g_main_context_iteration(nullptr, FALSE);
-      if (fake.mainQueue.runPending() == 0 && !dispatched) std::this_thread::sleep_for(1ms);
+      if (fake.mainQueue.runPending() == 0) std::this_thread::sleep_for(1ms);
     }
   }
 
   // Starts an exchange, pumps the main context until it ends, and checks that the
   // client let go of the delegate.
-  Recording exchange(HttpRequest request) {
+  Recording exchange(HttpRequest request) { return exchange(client, std::move(request)); }
+  Recording exchange(HttpClient& with, HttpRequest request) {
     Recording recording;
     auto delegate = std::make_shared<RecordingDelegate>(recording);
     std::weak_ptr<RecordingDelegate> watch = delegate;
-    EXPECT_TRUE(client.sendAsynchronous(std::move(request), std::move(delegate)));
+    EXPECT_TRUE(with.sendAsynchronous(std::move(request), std::move(delegate)));
     EXPECT_TRUE(recording.events.empty()) << "no callback inside the call";
     pumpUntil([&] { return recording.ended(); });
     pumpUntil([&] { return watch.expired(); }, 1s);
@@ -103,7 +111,7 @@ class HttpClientTest : public ::testing::Test {
 
   testing::FakePlatform fake;
   testing::EmulatorProcess emulator;
-  SoupHttpClient client;
+  CurlHttpClient client;
 };
 
 TEST_F(HttpClientTest, SynchronousPostArrivesWithExactlyTheBodyAndHeadersGiven) {
@@ -132,12 +140,18 @@ TEST_F(HttpClientTest, SynchronousPostArrivesWithExactlyTheBodyAndHeadersGiven) 
 }
 
 TEST_F(HttpClientTest, SynchronousSendEndsAtItsTimeOut) {
+  // libcurl loaded and a connection open first, so that the slow request surely goes out
+  // within its time even on a slow machine.
+  std::thread([&] { client.sendSynchronous({"GET", url("/api/echo"), {}, ""}, 5000ms); }).join();
+  ASSERT_EQ(emulator.requests("/api/echo").size(), 1u);
   emulator.setScenario({{"delay_ms", 5000}});
   auto start = std::chrono::steady_clock::now();
-  std::thread worker([&] { client.sendSynchronous({"GET", url("/slow"), {}, ""}, 200ms); });
+  std::thread worker([&] { client.sendSynchronous({"GET", url("/slow"), {}, ""}, 300ms); });
   worker.join();
-  std::printf("timed-out send returned after %lld ms\n",
-              static_cast<long long>((std::chrono::steady_clock::now() - start) / 1ms));
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::printf("timed-out send returned after %lld ms\n", static_cast<long long>(took / 1ms));
+  EXPECT_GE(took, 300ms);
+  EXPECT_LT(took, 2s);
   EXPECT_EQ(emulator.requests("/slow").size(), 1u);
 }
 
@@ -181,7 +195,7 @@ TEST_F(HttpClientTest, AsynchronousExchangesReportResponseDataAndFinish) {
   }
 }
 
-// A credential reaches only the host it was given for, whatever libsoup build runs.
+// A credential reaches only the host it was given for, whatever libcurl build runs.
 TEST_F(HttpClientTest, ACredentialFollowsRedirectsOnlyWithinItsOrigin) {
   struct Case {
     std::string name;
@@ -204,10 +218,22 @@ TEST_F(HttpClientTest, ACredentialFollowsRedirectsOnlyWithinItsOrigin) {
        200,
        "POST"},
       {"same origin, 303 goes on as GET", {"POST", redirect(echo, 303), {auth}, "a=1"}, 200, "GET"},
+      {"same origin, a POST on 302 goes on as GET",
+       {"POST", redirect(echo, 302), {auth}, "a=1"},
+       200,
+       "GET"},
+      {"same origin keeps a POST on 308",
+       {"POST", redirect(echo, 308), {auth}, "a=1"},
+       200,
+       "POST"},
       {"other host", {"GET", redirect(otherHost, 302), {auth}, ""}, 302, ""},
       {"other scheme", {"GET", redirect(otherScheme, 307), {auth}, ""}, 307, ""},
       {"other host, POST", {"POST", redirect(otherHost, 308), {auth}, "a=1"}, 308, ""},
       {"no credential follows anywhere", {"GET", redirect(otherHost, 302), {}, ""}, 200, "GET"},
+      {"no credential, a POST on 301 goes on as GET",
+       {"POST", redirect(otherHost, 301), {}, "a=1"},
+       200,
+       "GET"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -244,6 +270,47 @@ TEST_F(HttpClientTest, TwentyMegabyteUploadArrivesWhole) {
   EXPECT_EQ(recorded[0]["body_sha256"], digest);
 }
 
+// The image is read into its place on the HTTP thread; one that cannot be read adds
+// nothing.
+TEST_F(HttpClientTest, BodyFileIsSentInItsPlace) {
+  const std::string folder = ::testing::TempDir() + "/http_client_body_file";
+  std::filesystem::create_directories(folder);
+  const std::string image = folder + "/image.png";
+  std::string pixels(3 * 1024 * 1024 + 7, '\0');
+  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<char>(i * 7 % 253);
+  std::ofstream(image, std::ios::binary) << pixels;
+  const std::string text = "head|tail";
+  for (const auto& [path, expected] :
+       {std::pair{image, "head|" + pixels + "tail"}, std::pair{folder + "/none", text}}) {
+    SCOPED_TRACE(path);
+    emulator.reset();
+    HttpRequest request{"POST", url("/1.1/statuses/update_with_media.json"), {}, text};
+    request.bodyFile = path;
+    request.bodyFileAt = 5;
+    EXPECT_EQ(exchange(std::move(request)).events,
+              (std::vector<std::string>{"response 200", "finish"}));
+    auto recorded = emulator.requests("/1.1/statuses/update_with_media.json");
+    ASSERT_EQ(recorded.size(), 1u);
+    EXPECT_EQ(recorded[0]["body_size"], expected.size());
+    EXPECT_EQ(recorded[0]["body_sha256"], sha256(expected));
+  }
+  std::filesystem::remove_all(folder);
+}
+
+TEST_F(HttpClientTest, AsynchronousExchangeThatStallsFailsAtTheIoTimeOut) {
+  emulator.setScenario({{"delay_ms", 8000}});
+  CurlHttpClient::Options options;
+  options.ioTimeout = 1s;
+  CurlHttpClient quick(options);
+  auto start = std::chrono::steady_clock::now();
+  Recording got = exchange(quick, {"GET", url("/slow"), {}, ""});
+  const auto took = std::chrono::steady_clock::now() - start;
+  std::printf("stalled exchange failed after %lld ms\n", static_cast<long long>(took / 1ms));
+  EXPECT_EQ(got.events, std::vector<std::string>{"fail"});
+  EXPECT_GE(took, 1s);
+  EXPECT_LT(took, 5s);
+}
+
 TEST_F(HttpClientTest, DroppedConnectionFailsExactlyOnce) {
   for (const nlohmann::json& scenario :
        {nlohmann::json{{"upload_drop", true}},
@@ -263,7 +330,7 @@ TEST_F(HttpClientTest, ExchangeInFlightWhenTheClientGoesFailsOnceOnTheMainThread
   std::weak_ptr<RecordingDelegate> watch = delegate;
   auto start = std::chrono::steady_clock::now();
   {
-    SoupHttpClient going;
+    CurlHttpClient going;
     ASSERT_TRUE(going.sendAsynchronous({"GET", url("/slow"), {}, ""}, std::move(delegate)));
     pumpUntil([&] { return emulator.requests("/slow").size() == 1; });
   }
@@ -305,6 +372,84 @@ TEST_F(HttpClientTest, UnreachablePortFailsQuickly) {
   }).join();
 }
 
+TEST_F(HttpClientTest, WithoutLibcurlEveryExchangeFailsWithTheReasonAndOneLogLine) {
+  CurlHttpClient::Options options;
+  options.libraries = {"libparlevo-no-such-curl.so.4"};
+  CurlHttpClient without(options);
+  for (const auto& request : {HttpRequest{"GET", url("/api/echo"), {}, ""},
+                              HttpRequest{"POST", url("/api/echo"), {}, "a=1"}}) {
+    Recording got = exchange(without, request);
+    EXPECT_EQ(got.events, std::vector<std::string>{"fail"});
+    EXPECT_NE(got.failure.find("HTTP is unavailable"), std::string::npos) << got.failure;
+    EXPECT_NE(got.failure.find("libparlevo-no-such-curl.so.4"), std::string::npos) << got.failure;
+  }
+  auto start = std::chrono::steady_clock::now();
+  std::thread([&] {
+    without.sendSynchronous({"POST", url("/impression.php"), {}, "x"}, 5000ms);
+  }).join();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  const auto lines = fake.log.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_NE(lines[0].find("HTTP is unavailable"), std::string::npos) << lines[0];
+  EXPECT_TRUE(emulator.requests().empty());
+}
+
+// Exit with an exchange in flight: the HTTP thread is parked before any exit handler
+// of libcurl's runs, and the process ends at once and cleanly.
+TEST_F(HttpClientTest, ExitWithAnExchangeInFlightEndsTheProcessCleanly) {
+  emulator.setScenario({{"delay_ms", 5000}});
+  auto start = std::chrono::steady_clock::now();
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto* process = new CurlHttpClient();  // never destroyed, as the platform's own
+    Recording recording;
+    process->sendAsynchronous({"GET", url("/slow"), {}, ""},
+                              std::make_shared<RecordingDelegate>(recording));
+    for (int i = 0; i < 5000 && emulator.requests("/slow").empty(); ++i) {
+      std::this_thread::sleep_for(1ms);
+    }
+    std::exit(emulator.requests("/slow").size() == 1 ? 0 : 3);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << "the exit waited for the exchange";
+}
+
+// Out of file descriptors an exchange fails to its delegate and the process lives on;
+// once descriptors are free again the next exchange goes through, whether libcurl was
+// loaded before or not.
+TEST_F(HttpClientTest, WithoutFileDescriptorsExchangesFailAndTheNextOnesWork) {
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{256, 256};
+    setrlimit(RLIMIT_NOFILE, &limit);
+    auto* process = new CurlHttpClient();  // never destroyed, as the platform's own
+    std::vector<int> taken;
+    const std::vector<std::pair<std::string, bool>> stages = {
+        {"127.0.0.1", true}, {"127.0.0.1", false}, {"127.0.0.2", true}, {"127.0.0.2", false}};
+    int wrong = 0;
+    for (size_t i = 0; i < stages.size(); ++i) {
+      const auto& [address, starved] = stages[i];
+      for (int fd; starved && (fd = dup(0)) >= 0;) taken.push_back(fd);
+      const auto events = exchange(*process, {"GET", url("/api/echo", address), {}, ""}).events;
+      const auto expected = starved ? std::vector<std::string>{"fail"}
+                                    : std::vector<std::string>{"response 200", "finish"};
+      if (events != expected) wrong |= 1 << i;
+      for (int fd : taken) close(fd);
+      taken.clear();
+    }
+    std::exit(wrong);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "stages that went wrong, as bits";
+}
+
 class HttpClientWithoutExtraTrustTest : public HttpClientTest {
  public:
   HttpClientWithoutExtraTrustTest() { fake.environment.values.erase("PARLEVO_EXTRA_CA_FILE"); }
@@ -334,6 +479,22 @@ TEST_F(HttpClientHostNameTest, AddressNotInTheCertificateIsRefused) {
   // The same emulator on a named address is trusted.
   EXPECT_EQ(exchange({"GET", url("/api/echo"), {}, ""}).events,
             (std::vector<std::string>{"response 200", "finish"}));
+}
+
+// The extra anchors join the system's: with a second emulator's certificate standing
+// for the system's bundle, both emulators are trusted. (Without the extra file the
+// first one is refused: HttpClientWithoutExtraTrustTest.)
+TEST_F(HttpClientTest, ExtraAnchorsAreAddedToTheSystemsNeverInstead) {
+  testing::EmulatorProcess system("127.0.0.1");
+  CurlHttpClient::Options options;
+  options.systemBundle = system.caFile();
+  CurlHttpClient withSystem(options);
+  const std::vector<std::string> answered{"response 200", "finish"};
+  for (const std::string& address :
+       {url("/api/echo"), "https://" + system.host() + "/api/echo", url("/api/echo")}) {
+    SCOPED_TRACE(address);
+    EXPECT_EQ(exchange(withSystem, {"GET", address, {}, ""}).events, answered);
+  }
 }
 
 }  // namespace

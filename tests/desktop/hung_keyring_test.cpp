@@ -1,5 +1,6 @@
 // A login while the Secret Service has stopped answering (its daemon stopped with
-// SIGSTOP): the token still arrives and is in hand, and no pump waits for the keyring.
+// SIGSTOP): the token arrives and is in hand without waiting for the keyring, no pump
+// waits for it, and the refused write is told once its time has run out.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/types.h>
@@ -73,9 +74,14 @@ TEST_F(HungKeyring, TheLoginReportsItsTokenAndNoPumpWaitsForTheKeyring) {
   // The stall this guards against lasted seconds; a frame's work never comes close.
   EXPECT_LT(longest, 1s);
   plugin->delivered().clear();
-  plugin->pumpFor(100ms);
-  EXPECT_EQ(log.take(), std::vector<std::string>{"could not keep the access token in the "
-                                                 "credential store; it is kept for this run only"});
+  std::vector<std::string> lines;
+  for (end = Clock::now() + 20s; lines.empty() && Clock::now() < end;) {
+    plugin->pumpFor(100ms);
+    lines = log.take();
+  }
+  EXPECT_EQ(lines, std::vector<std::string>{"could not keep the access token in the "
+                                            "credential store; it is kept for this run only"});
+  EXPECT_EQ(plugin->accessToken(), "EMUTOKEN123abc");
 }
 
 }  // namespace

@@ -3,13 +3,18 @@
 // address it was given in a WebKitGTK window of its own, so that the pages' scripts run
 // for real. It trusts the emulator's certificate (PARLEVO_EXTRA_CA_FILE) for the
 // loopback hosts only, keeps no data, and ends once a last page (the loopback pages'
-// end or error, the tweet's completion) is shown, or after a minute.
+// end or error, the tweet's completion) is shown, or after a minute. With
+// PARLEVO_STAND_IN_RECORD set, it first appends to that file what any other process
+// sees of its arguments (its /proc/PID/cmdline, NULs as spaces), one line per start.
 #include <gtk/gtk.h>
 #include <spawn.h>
 #include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
 #include <string_view>
 
 #include "platform/linux/webkit/hardware_rendering.h"
@@ -27,7 +32,8 @@ gboolean quit(gpointer) {
 void onTitle(WebKitWebView* view, GParamSpec*, gpointer) {
   const char* title = webkit_web_view_get_title(view);
   if (title == nullptr) return;
-  for (std::string_view last : {"Return to the game", "Not expected", "Tweet posted"}) {
+  for (std::string_view last :
+       {"Return to the game", "Not expected", "Login ended", "Tweet posted"}) {
     if (last == title) g_timeout_add(kLingerMilliseconds, quit, nullptr);
   }
 }
@@ -40,6 +46,16 @@ void trustEmulator(WebKitWebContext* context) {
   for (const char* host : {"127.0.0.1", "127.0.0.2"}) {
     webkit_web_context_allow_tls_certificate_for_host(context, certificate, host);
   }
+}
+
+void recordArguments() {
+  const char* record = std::getenv("PARLEVO_STAND_IN_RECORD");
+  if (record == nullptr || *record == '\0') return;
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  std::string line(std::istreambuf_iterator<char>(in), {});
+  while (!line.empty() && line.back() == '\0') line.pop_back();
+  for (char& c : line) c = c == '\0' ? ' ' : c;
+  std::ofstream(record, std::ios::app) << line << '\n';
 }
 
 }  // namespace
@@ -60,7 +76,10 @@ int handBack(char* url) {
 }
 
 int main(int argc, char** argv) {
-  if (argc == 2) return handBack(argv[1]);
+  if (argc == 2) {
+    recordArguments();
+    return handBack(argv[1]);
+  }
   if (argc != 3 || std::string_view(argv[1]) != "--browse") return 2;
   if (!gtk_init_check(nullptr, nullptr)) return 1;
   g_autoptr(WebKitWebContext) context = webkit_web_context_new_ephemeral();

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -74,7 +75,7 @@ void pumpFor(std::chrono::milliseconds span) {
 }
 
 // Records what the window reports, as "awake", "commit URL", "finish URL", "fail
-// TEXT" and "close"; optionally lets go of the window inside a callback.
+// TEXT" and "close"; optionally lets go of the window inside a callback, or throws.
 class RecordingOwner final : public BrowserWindowOwner, public BrowserWindowDelegate {
  public:
   void onLoaded(const std::shared_ptr<BrowserWindow>& w) override {
@@ -112,12 +113,14 @@ class RecordingOwner final : public BrowserWindowOwner, public BrowserWindowDele
   std::vector<std::string> events;
   std::vector<std::chrono::steady_clock::time_point> times;  // one per event
   std::string releaseOn;  // an event prefix at which the window is let go of
+  std::string throwOn;    // an event prefix at which the callback throws
 
  private:
   void record(const std::string& event) {
     events.push_back(event);
     times.push_back(std::chrono::steady_clock::now());
     if (!releaseOn.empty() && event.rfind(releaseOn, 0) == 0) window.reset();
+    if (!throwOn.empty() && event.rfind(throwOn, 0) == 0) throw std::runtime_error("owner failed");
   }
 };
 
@@ -306,6 +309,22 @@ TEST_F(WebKitWindowTest, LettingGoOfTheWindowInsideItsCallbacksIsSafe) {
     pumpFor(200ms);
     EXPECT_EQ(opened.owner->count(moment), 1) << moment;
     EXPECT_EQ(opened.owner->events.back().rfind(moment, 0), 0u) << moment;
+  }
+}
+
+// The module calls the owner through C callbacks: an exception stops in the plug-in's
+// half, with one line, and the window goes on reporting.
+TEST_F(WebKitWindowTest, AnOwnersExceptionStopsAtTheModuleBoundary) {
+  for (const char* moment : {"commit", "finish"}) {
+    Opened opened = openWindow();
+    opened.owner->throwOn = moment;
+    const std::string address = page("/connect/uiserver.php");
+    opened.window().load(address);
+    ASSERT_TRUE(pumpUntil([&] { return opened.owner->saw("finish"); })) << moment;
+    pumpFor(100ms);
+    EXPECT_EQ(opened.owner->events,
+              (std::vector<std::string>{"awake", "commit " + address, "finish " + address}));
+    EXPECT_EQ(fake.log.take(), std::vector<std::string>{"web window report failed"}) << moment;
   }
 }
 

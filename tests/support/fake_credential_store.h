@@ -16,6 +16,7 @@ class FakeCredentialStore final : public CredentialStore {
     return true;
   }
   std::optional<std::string> lookup(const std::string& name) override {
+    ++lookups;
     if (!available) return std::nullopt;
     auto it = items.find(name);
     if (it == items.end()) return std::nullopt;
@@ -28,6 +29,7 @@ class FakeCredentialStore final : public CredentialStore {
   bool available = true;  // false plays a missing or locked service
   std::map<std::string, std::string> items;
   int stores = 0;
+  int lookups = 0;
 };
 
 }  // namespace parlevo::testing

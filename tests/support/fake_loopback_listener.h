@@ -34,6 +34,18 @@ class FakeLoopbackListener final : public LoopbackListener {
     return open->handler(request);
   }
 
+  // A browser's GET of an address "http://HOST/PATH" (no query) on this listener.
+  std::optional<LoopbackAnswer> get(const std::string& address) {
+    const size_t path = address.find('/', 7);
+    return request({"GET", address.substr(7, path - 7), address.substr(path), "", ""});
+  }
+
+  // Where the one-time address the browser was handed sends it; empty when refused.
+  std::string follow(const std::string& address) {
+    std::optional<LoopbackAnswer> answer = get(address);
+    return answer && answer->status == 303 ? answer->location : "";
+  }
+
   std::vector<int> ports;              // asked for, in order
   std::optional<std::string> failure;  // set: listening fails with this text
 

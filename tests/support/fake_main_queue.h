@@ -54,10 +54,17 @@ class FakeBackgroundQueue final : public BackgroundQueue {
   enum class Mode { whenTold, atOnce };
   explicit FakeBackgroundQueue(Mode initial = Mode::whenTold) : mode(initial) {}
   void run(std::function<void()> task) override;
+  // Kept for the test to play the exit with.
+  void finishAtExit(std::chrono::milliseconds limit, std::function<void()> abandoned) override {
+    exitLimit = limit;
+    abandonedAtExit = std::move(abandoned);
+  }
   size_t runAll();
   size_t pendingCount();
 
   Mode mode;
+  std::chrono::milliseconds exitLimit{0};
+  std::function<void()> abandonedAtExit;
 
  private:
   std::mutex mutex_;

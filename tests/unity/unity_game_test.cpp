@@ -1,8 +1,10 @@
 // The Unity package as a game runs it: the stand-in engine under Mono boots the
 // package's scripts as a player or the editor does, and they drive the real plug-in,
 // bridge and windows against the emulator. Each layout is built the way Unity lays it
-// out: a player (Game.x86_64 with Game_Data/Plugins/) or the editor (an executable
-// named Unity, the package under Library/PackageCache/, nothing in Assets/Plugins/).
+// out: a player (Game.x86_64 with its natives flat in Game_Data/Plugins/, or in
+// Game_Data/Plugins/x86_64/ as Unity 6's newer players put them) or the editor (an
+// executable named Unity, the package under Library/PackageCache/, nothing in
+// Assets/Plugins/).
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -23,7 +25,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-enum class Layout { Player, Editor };
+enum class Layout { Player, NestedPlayer, Editor };
 
 struct GameRun {
   int status = -1;
@@ -38,14 +40,17 @@ class Game {
     const fs::path managed = PARLEVO_UNITY_MANAGED_DIR;
     const fs::path package = PARLEVO_UNITY_PACKAGE_DIR;
     const auto engine = {"UnityEngine.dll", "UnityEditor.dll", "StandInEngine.dll", "StandIn.exe"};
-    if (layout == Layout::Player) {
-      executable_ = root / "Game.x86_64";
-      engineDir_ = root / "Game_Data" / "Managed";
+    if (layout != Layout::Editor) {
+      // A name of its own per player: its own stores, so its own first login.
+      const std::string name = layout == Layout::Player ? "Game" : "NewerGame";
+      executable_ = root / (name + ".x86_64");
+      engineDir_ = root / (name + "_Data") / "Managed";
       scriptDir_ = engineDir_;
-      pluginsDir_ = root / "Game_Data" / "Plugins";
+      pluginsDir_ = root / (name + "_Data") / "Plugins";
+      if (layout == Layout::NestedPlayer) pluginsDir_ /= "x86_64";
       workDir_ = root;
       scripts_ = {"Parlevo.Runtime.dll", "Assembly-CSharp.dll"};
-      // A player build puts every Linux plug-in flat into its Plugins folder.
+      // A player build puts every Linux plug-in into its plug-ins folder.
       fs::create_directories(pluginsDir_);
       for (const auto& native : fs::directory_iterator(package / kNatives)) {
         if (native.path().extension() == ".so") fs::copy(native.path(), pluginsDir_);
@@ -56,7 +61,7 @@ class Game {
       workDir_ = root / "Project";
       scriptDir_ = workDir_ / "Library" / "ScriptAssemblies";
       const fs::path cached = workDir_ / "Library" / "PackageCache" /
-                              ("com.parlevo.unity@" + std::string(PARLEVO_UNITY_VERSION));
+                              ("com.parlevo.social@" + std::string(PARLEVO_UNITY_VERSION));
       pluginsDir_ = cached / kNatives;
       scripts_ = {"Parlevo.Runtime.dll", "Parlevo.Editor.dll", "Assembly-CSharp.dll"};
       fs::create_directories(workDir_ / "Assets");
@@ -89,7 +94,7 @@ class Game {
       setenv("LD_LIBRARY_PATH", pluginsDir_.c_str(), 1);
       for (const auto& setting : extra) putenv(const_cast<char*>(setting.c_str()));
       std::vector<std::string> args{executable_.string(), (engineDir_ / "StandIn.exe").string(),
-                                    layout_ == Layout::Player ? "player" : "editor",
+                                    layout_ == Layout::Editor ? "editor" : "player",
                                     engineDir_.string()};
       for (const auto& file : scripts_) args.push_back((scriptDir_ / file).string());
       std::vector<char*> argv;
@@ -131,7 +136,8 @@ std::string describe(const GameRun& run) {
   return all + "stderr:\n" + run.errors;
 }
 
-// What every run must show: a clean end, no script error, no token in the log.
+// What every run must show: a clean end, no script error, no token in the log, and a
+// bridge found (the plug-in logs each message it cannot hand over).
 void expectClean(const GameRun& run) {
   EXPECT_EQ(run.status, 0) << describe(run);
   for (const auto& line : run.lines) {
@@ -139,6 +145,7 @@ void expectClean(const GameRun& run) {
     EXPECT_EQ(line.rfind("exception:", 0), std::string::npos) << line;
   }
   EXPECT_EQ(run.errors.find("EMUTOKEN"), std::string::npos) << run.errors;
+  EXPECT_EQ(run.errors.find("UnitySendMessage("), std::string::npos) << run.errors;
 }
 
 class UnityGame : public ::testing::TestWithParam<Layout> {
@@ -150,42 +157,62 @@ class UnityGame : public ::testing::TestWithParam<Layout> {
     setenv("PARLEVO_TWITTER_API_HOST", emulator->host("127.0.0.2").c_str(), 1);
     root = new fs::path(fs::temp_directory_path() / ("parlevo-unity." + std::to_string(getpid())));
     player = new Game(Layout::Player, *root / "player");
+    nestedPlayer = new Game(Layout::NestedPlayer, *root / "nested-player");
     editor = new Game(Layout::Editor, *root / "editor");
   }
   static void TearDownTestSuite() {
     delete player;
+    delete nestedPlayer;
     delete editor;
     fs::remove_all(*root);
     delete root;
     delete emulator;
   }
   void SetUp() override { emulator->reset(); }
-  const Game& game() const { return GetParam() == Layout::Player ? *player : *editor; }
+  const Game& game() const {
+    switch (GetParam()) {
+      case Layout::Player:
+        return *player;
+      case Layout::NestedPlayer:
+        return *nestedPlayer;
+      case Layout::Editor:
+        break;
+    }
+    return *editor;
+  }
   size_t authorizeRequests() { return emulator->requests("/oauth/authorize").size(); }
 
   static EmulatorProcess* emulator;
   static fs::path* root;
   static Game* player;
+  static Game* nestedPlayer;
   static Game* editor;
 };
 
 EmulatorProcess* UnityGame::emulator = nullptr;
 fs::path* UnityGame::root = nullptr;
 Game* UnityGame::player = nullptr;
+Game* UnityGame::nestedPlayer = nullptr;
 Game* UnityGame::editor = nullptr;
 
-// The first run logs in through the window with runInBackground forced on meanwhile;
-// the next run (a new process, the same keyring) reuses the token without a page.
+// The first run logs in through the window, the next (a new process, the same keyring)
+// reuses the token without a page. A player forces runInBackground on meanwhile; the
+// editor leaves the project's setting off, and its tick pumps while the flow holds the
+// focus and play mode runs no frames.
 TEST_P(UnityGame, LoginThenTheNextRunReusesTheToken) {
+  const bool inEditor = GetParam() == Layout::Editor;
   emulator->setScenario({{"auto_submit", true}});
   for (size_t runs = 1; runs <= 2; ++runs) {
     GameRun run = game().play("login");
     expectClean(run);
     EXPECT_TRUE(has(run, "event AccessTokenReceived EMUTOKEN123abc")) << describe(run);
     EXPECT_TRUE(has(run, "AccessToken EMUTOKEN123abc")) << describe(run);
-    EXPECT_TRUE(has(run, "runInBackground during True")) << describe(run);
+    EXPECT_TRUE(has(run, inEditor ? "runInBackground during False" : "runInBackground during True"))
+        << describe(run);
     EXPECT_TRUE(has(run, "runInBackground after False")) << describe(run);
-    EXPECT_EQ(authorizeRequests(), 1u);
+    // The second run's token comes within the first frame, before the focus goes.
+    EXPECT_EQ(has(run, "editor unfocused"), inEditor && runs == 1) << describe(run);
+    EXPECT_EQ(authorizeRequests(), 1u) << describe(run);
   }
 }
 
@@ -222,14 +249,26 @@ TEST_P(UnityGame, WindowFlowsAndTheUploadReachTheirEvents) {
             std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, UnityGame, ::testing::Values(Layout::Player, Layout::Editor),
-                         [](const ::testing::TestParamInfo<Layout>& layout) {
-                           return layout.param == Layout::Player ? "Player" : "Editor";
-                         });
+std::string layoutName(const ::testing::TestParamInfo<Layout>& layout) {
+  switch (layout.param) {
+    case Layout::Player:
+      return "Player";
+    case Layout::NestedPlayer:
+      return "NestedPlayer";
+    case Layout::Editor:
+      break;
+  }
+  return "Editor";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, UnityGame,
+                         ::testing::Values(Layout::Player, Layout::NestedPlayer, Layout::Editor),
+                         layoutName);
 
 // A script reload while the Twitter window is open: the editor drains and resets the
 // package, unloads the scripts' domain, keeps iterating GLib, and boots them again;
-// the next flow's event arrives in the new domain.
+// the next flow's event arrives in the new domain. The project has Run In Background
+// on, so play mode keeps its frames, and the package leaves that setting as it is.
 TEST_F(UnityGame, ScriptReloadWithAWindowOpenLeavesTheNextFlowWorking) {
   emulator->setScenario({{"facebook_logged_in", true}});
   GameRun run = editor->play("reload");
@@ -242,7 +281,7 @@ TEST_F(UnityGame, ScriptReloadWithAWindowOpenLeavesTheNextFlowWorking) {
   }
   EXPECT_EQ(seen, expected) << describe(run);
   EXPECT_TRUE(has(run, "event AccessTokenReceived EMUTOKEN123abc")) << describe(run);
-  EXPECT_TRUE(has(run, "runInBackground after False")) << describe(run);
+  EXPECT_TRUE(has(run, "runInBackground after True")) << describe(run);
 }
 
 }  // namespace

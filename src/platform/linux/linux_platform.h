@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/linux/curl_http_client.h"
 #include "platform/linux/default_context.h"
 #include "platform/linux/desktop_browser.h"
 #include "platform/linux/dl_module_loader.h"
@@ -11,7 +12,6 @@
 #include "platform/linux/posix_files.h"
 #include "platform/linux/process_environment.h"
 #include "platform/linux/secret_credential_store.h"
-#include "platform/linux/soup_http_client.h"
 #include "platform/linux/stderr_log.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/webkit_windows.h"
@@ -36,7 +36,7 @@ struct LinuxPlatform {
   PosixFiles files;
   FileDefaultsStore defaults;
   SecretCredentialStore credentials;
-  SoupHttpClient http;
+  CurlHttpClient http;
   WebKitWindows windows{DefaultContext::process()};
   CookieStore& cookies = windows;  // the web views' own
   GoaAccountStore accounts;

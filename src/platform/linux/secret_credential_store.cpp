@@ -4,7 +4,6 @@
 // application's name) and "name"; the label names both, never the secret. Does not
 // unlock anything and does not create a collection when there is no default one.
 // The item-path calls answer a lookup without building item proxies.
-#define SECRET_API_SUBJECT_TO_CHANGE
 #include "platform/linux/secret_credential_store.h"
 
 #include <sys/stat.h>
@@ -15,6 +14,7 @@
 #include "platform/linux/app_paths.h"
 #include "platform/linux/glib_deadline.h"
 #include "platform/linux/secret_credential_schema.h"
+#include "platform/linux/secret_library.h"
 #include "support/path.h"
 
 namespace parlevo {
@@ -59,6 +59,23 @@ bool sessionBusConfigured() {
   return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
+// The value's own release, which g_autoptr would take from libsecret at link time.
+class Value {
+ public:
+  Value(const SecretLibrary& secret, SecretValue* value) : secret_(secret), value_(value) {}
+  ~Value() {
+    if (value_ != nullptr) secret_.valueUnref(value_);
+  }
+  Value(const Value&) = delete;
+  Value& operator=(const Value&) = delete;
+
+  SecretValue* get() const { return value_; }
+
+ private:
+  const SecretLibrary& secret_;
+  SecretValue* value_;
+};
+
 }  // namespace
 
 // One public call: the private context is the thread's default and a single deadline
@@ -94,8 +111,8 @@ class SecretCredentialStore::Operation {
   AttachedSource timer_;
 };
 
-SecretCredentialStore::SecretCredentialStore(std::chrono::milliseconds timeout)
-    : timeout_(timeout), context_(g_main_context_new()) {}
+SecretCredentialStore::SecretCredentialStore(std::chrono::milliseconds timeout, const char* library)
+    : timeout_(timeout), secret_(openSecretLibrary(library)), context_(g_main_context_new()) {}
 
 SecretCredentialStore::~SecretCredentialStore() {
   forgetService();
@@ -109,43 +126,46 @@ void SecretCredentialStore::forgetService() {
 }
 
 SecretService* SecretCredentialStore::service(Operation& operation) {
-  if (service_ != nullptr || !sessionBusConfigured()) return service_.get();
+  if (service_ != nullptr || secret_ == nullptr || !sessionBusConfigured()) {
+    return service_.get();
+  }
+  const SecretLibrary& secret = *secret_;
   // Our own connection object, so that its proxies belong to the private context.
   g_autoptr(GAsyncResult) result =
-      operation.wait([](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-        secret_service_open(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, c, cb, d);
+      operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        secret.serviceOpen(secret.serviceGetType(), nullptr, SECRET_SERVICE_OPEN_SESSION, c, cb, d);
       });
-  service_.reset(secret_service_open_finish(result, nullptr));
+  service_.reset(secret.serviceOpenFinish(result, nullptr));
   return service_.get();
 }
 
-bool SecretCredentialStore::store(const std::string& name, const std::string& secret) {
+bool SecretCredentialStore::store(const std::string& name, const std::string& text) {
   std::lock_guard lock(mutex_);
   Operation operation(context_.get(), timeout_);
   SecretService* connection = service(operation);
   if (connection == nullptr) return false;
+  const SecretLibrary& secret = *secret_;
   g_autoptr(GAsyncResult) found =
       operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-        secret_collection_for_alias(connection, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE,
-                                    c, cb, d);
+        secret.collectionForAlias(connection, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, c,
+                                  cb, d);
       });
   g_autoptr(GError) error = nullptr;
-  g_autoptr(SecretCollection) collection = secret_collection_for_alias_finish(found, &error);
-  if (collection == nullptr || secret_collection_get_locked(collection)) {
+  g_autoptr(SecretCollection) collection = secret.collectionForAliasFinish(found, &error);
+  if (collection == nullptr || secret.collectionGetLocked(collection)) {
     // Unlocking could show a prompt; a locked collection counts as unavailable.
     if (error != nullptr) forgetService();
     return false;
   }
   Attributes attributes(name);
   std::string label = attributes.label();
-  g_autoptr(SecretValue) value =
-      secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain");
+  Value value(secret, secret.valueNew(text.data(), static_cast<gssize>(text.size()), "text/plain"));
   g_autoptr(GAsyncResult) created =
       operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-        secret_item_create(collection, credentialSchema(), attributes.table(), label.c_str(), value,
-                           SECRET_ITEM_CREATE_REPLACE, c, cb, d);
+        secret.itemCreate(collection, credentialSchema(), attributes.table(), label.c_str(),
+                          value.get(), SECRET_ITEM_CREATE_REPLACE, c, cb, d);
       });
-  g_autoptr(SecretItem) item = secret_item_create_finish(created, nullptr);
+  g_autoptr(SecretItem) item = secret.itemCreateFinish(created, nullptr);
   if (item == nullptr) {
     forgetService();
     return false;
@@ -158,37 +178,36 @@ std::optional<std::string> SecretCredentialStore::lookup(const std::string& name
   Operation operation(context_.get(), timeout_);
   SecretService* connection = service(operation);
   if (connection == nullptr) return std::nullopt;
+  const SecretLibrary& secret = *secret_;
   Attributes attributes(name);
   // One SearchItems call; locked items are passed over, never unlocked.
-  g_autoptr(GAsyncResult) searched =
-      operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-        secret_service_search_for_dbus_paths(connection, credentialSchema(), attributes.table(), c,
-                                             cb, d);
-      });
+  g_autoptr(GAsyncResult) searched = operation.wait([&](GCancellable* c, GAsyncReadyCallback cb,
+                                                        gpointer d) {
+    secret.serviceSearchForDbusPaths(connection, credentialSchema(), attributes.table(), c, cb, d);
+  });
   g_autoptr(GError) error = nullptr;
   g_auto(GStrv) unlocked = nullptr;
-  secret_service_search_for_dbus_paths_finish(connection, searched, &unlocked, nullptr, &error);
+  secret.serviceSearchForDbusPathsFinish(connection, searched, &unlocked, nullptr, &error);
   if (error != nullptr) {
     forgetService();
     return std::nullopt;
   }
-  std::optional<std::string> secret;
+  std::optional<std::string> text;
   if (unlocked != nullptr && unlocked[0] != nullptr) {
     const gchar* path = unlocked[0];
     g_autoptr(GAsyncResult) got =
         operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-          secret_service_get_secret_for_dbus_path(connection, path, c, cb, d);
+          secret.serviceGetSecretForDbusPath(connection, path, c, cb, d);
         });
-    g_autoptr(SecretValue) value =
-        secret_service_get_secret_for_dbus_path_finish(connection, got, &error);
-    if (value != nullptr) {
+    Value value(secret, secret.serviceGetSecretForDbusPathFinish(connection, got, &error));
+    if (value.get() != nullptr) {
       gsize size = 0;
-      const gchar* bytes = secret_value_get(value, &size);
-      secret = std::string(bytes, size);
+      const gchar* bytes = secret.valueGet(value.get(), &size);
+      text = std::string(bytes, size);
     }
     if (error != nullptr) forgetService();
   }
-  return secret;
+  return text;
 }
 
 void SecretCredentialStore::remove(const std::string& name) {
@@ -196,14 +215,15 @@ void SecretCredentialStore::remove(const std::string& name) {
   Operation operation(context_.get(), timeout_);
   SecretService* connection = service(operation);
   if (connection == nullptr) return;
+  const SecretLibrary& secret = *secret_;
   Attributes attributes(name);
   // Deletes unlocked items only, so it never needs a prompt.
   g_autoptr(GAsyncResult) cleared =
       operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-        secret_service_clear(connection, credentialSchema(), attributes.table(), c, cb, d);
+        secret.serviceClear(connection, credentialSchema(), attributes.table(), c, cb, d);
       });
   g_autoptr(GError) error = nullptr;
-  secret_service_clear_finish(connection, cleared, &error);
+  secret.serviceClearFinish(connection, cleared, &error);
   if (error != nullptr) forgetService();
 }
 

@@ -1,9 +1,11 @@
 // Implements BrowserWindows and CookieStore by loading the WebKit module on demand, on
-// the thread that iterates the default context. Does not touch GTK or WebKit itself;
-// the module does (src/platform/linux/webkit/).
+// the thread that iterates the default context, and calling it through its C table.
+// Does not touch GTK or WebKit itself; the module does (src/platform/linux/webkit/).
 #include "platform/linux/webkit_windows.h"
 
 #include <dlfcn.h>
+#include <glib.h>
+#include <unistd.h>
 
 #include <condition_variable>
 #include <filesystem>
@@ -13,6 +15,8 @@
 #include "platform/linux/default_context.h"
 #include "platform/linux/private_folder.h"
 #include "platform/linux/ui_thread_window.h"
+#include "platform/linux/webkit_module_check.h"
+#include "platform/linux/webkit_module_window.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
 #include "support/log_line.h"
@@ -36,10 +40,6 @@ std::string moduleBesidePlugin() {
   return (std::filesystem::path(info.dli_fname).parent_path() / kModuleName).string();
 }
 
-void writeModuleLine(const char* line) {
-  logLine(line);
-}
-
 // The main queue holds back while WebKit is waited for.
 class QueueHold {
  public:
@@ -49,9 +49,32 @@ class QueueHold {
   QueueHold& operator=(const QueueHold&) = delete;
 };
 
+// Iterates the default context, through which WebKit answers, until the module's
+// deletion is done or the wait has passed. It runs only what that context holds,
+// never a task of the main queue: the caller holds the queue or is the UI thread.
+bool waitForCookies(const ParlevoWebKitModule& module, const std::optional<std::string>& url) {
+  auto raise = [](void* flag) noexcept { *static_cast<bool*>(flag) = true; };
+  bool done = false;
+  ParlevoWebKitCookieCall* call = module.deleteCookies(url ? url->c_str() : nullptr, raise, &done);
+  if (call == nullptr) return false;
+  bool timedOut = false;
+  guint timer = g_timeout_add_full(
+      G_PRIORITY_HIGH, static_cast<guint>(kCookieWait.count()),
+      [](gpointer flag) noexcept -> gboolean {
+        *static_cast<bool*>(flag) = true;
+        return G_SOURCE_REMOVE;
+      },
+      &timedOut, nullptr);
+  while (!done && !timedOut) g_main_context_iteration(nullptr, TRUE);
+  if (!timedOut) g_source_remove(timer);
+  module.endCookieCall(call);
+  return done;
+}
+
 }  // namespace
 
-WebKitWindows::WebKitWindows(DefaultContext& context) : context_(context) {}
+WebKitWindows::WebKitWindows(DefaultContext& context)
+    : context_(context), modulePath_(moduleBesidePlugin()) {}
 
 WebKitWindows::WebKitWindows(DefaultContext& context, std::string modulePath,
                              std::string dataDirectory)
@@ -59,10 +82,9 @@ WebKitWindows::WebKitWindows(DefaultContext& context, std::string modulePath,
       modulePath_(std::move(modulePath)),
       dataDirectory_(std::move(dataDirectory)) {}
 
-const WebKitHost& WebKitWindows::host() {
+const WebKitWindows::Host& WebKitWindows::host() {
   if (host_) return *host_;
-  WebKitHost& host = host_.emplace();
-  host.log = writeModuleLine;
+  Host& host = host_.emplace();
   host.dataDirectory =
       dataDirectory_ ? *dataDirectory_ : appendPathComponent(dataDirectory(), "webkit");
   // Not in /tmp, where a killed run would leave it: cleared at each start instead.
@@ -71,43 +93,62 @@ const WebKitHost& WebKitWindows::host() {
   return host;
 }
 
-WebKitBackend* WebKitWindows::backend(const WebKitHost& host) {
+std::optional<std::string> WebKitWindows::start(const Host& host) {
+  void* module = dlopen(modulePath_.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (module == nullptr) return std::string("could not load ") + kModuleName;
+  auto entry = reinterpret_cast<ParlevoWebKitEntry>(dlsym(module, PARLEVO_WEBKIT_ENTRY));
+  if (entry == nullptr) return std::string(kModuleName) + " has no entry point";
+  const ParlevoWebKitModule* table = entry();
+  if (std::optional<std::string> mismatch = webKitModuleMismatch(table)) return mismatch;
+  // The cookies are whole logins: earlier versions left them readable by all.
+  if (!makePrivateFolder(host.dataDirectory) ||
+      !makePrivateFile(appendPathComponent(host.dataDirectory, PARLEVO_WEBKIT_COOKIES_FILE)) ||
+      !makeEmptyPrivateFolder(host.cacheDirectory)) {
+    return "no folder for web data";
+  }
+  const ParlevoWebKitHost plain = {writeModuleLine, host.dataDirectory.c_str(),
+                                   host.cacheDirectory.c_str(), host.extraCaFile.c_str()};
+  if (const char* failed = table->start(&plain)) return std::string(failed);
+  backend_ = table;
+  return std::nullopt;
+}
+
+const ParlevoWebKitModule* WebKitWindows::backend(const Host& host) {
   if (backend_ != nullptr || knownFailure()) return backend_;
-  std::string reason;
-  void* module = dlopen(modulePath_ ? modulePath_->c_str() : moduleBesidePlugin().c_str(),
-                        RTLD_NOW | RTLD_LOCAL);
-  auto open =
-      module ? reinterpret_cast<WebKitOpenFunction>(dlsym(module, kWebKitOpenSymbol)) : nullptr;
-  if (module == nullptr) {
-    reason = std::string("could not load ") + kModuleName;
-  } else if (open == nullptr) {
-    reason = std::string(kModuleName) + " has no entry point";
-  } else {
-    // The cookies are whole logins: earlier versions left them readable by all.
-    if (!makePrivateFolder(host.dataDirectory) ||
-        !makePrivateFile(appendPathComponent(host.dataDirectory, kCookiesFileName)) ||
-        !makeEmptyPrivateFolder(host.cacheDirectory)) {
-      reason = "no folder for web data";
-    } else {
-      backend_ = open(&host, &reason);
-    }
-  }
+  std::optional<std::string> reason = start(host);
   context_.startedLibraries();
-  if (backend_ == nullptr) {
-    std::string failure =
-        fillLogLine("web windows unavailable: %@", {logValue(std::string_view(reason))});
-    logLine(failure);
-    std::lock_guard lock(knownMutex_);
-    knownFailure_ = std::move(failure);
-  }
+  if (reason) recordFailure(*reason);
   return backend_;
 }
 
-BrowserWindowLoad WebKitWindows::openHere(const WebKitHost& host, const std::string& name,
+std::string WebKitWindows::recordFailure(const std::string& reason) {
+  std::string failure =
+      fillLogLine("web windows unavailable: %@", {logValue(std::string_view(reason))});
+  {
+    std::lock_guard lock(knownMutex_);
+    if (knownFailure_) return *knownFailure_;
+    knownFailure_ = failure;
+  }
+  logLine(failure);
+  return failure;
+}
+
+std::optional<std::string> WebKitWindows::evidentFailure() const {
+  if (access(modulePath_.c_str(), F_OK) != 0) return std::string("could not load ") + kModuleName;
+  // As GTK finds its display; a session of either kind names its own.
+  Environment& environment = *platform().environment;
+  if (environment.get("DISPLAY").value_or("").empty() &&
+      environment.get("WAYLAND_DISPLAY").value_or("").empty()) {
+    return "no display";
+  }
+  return std::nullopt;
+}
+
+BrowserWindowLoad WebKitWindows::openHere(const Host& host, const std::string& name,
                                           std::weak_ptr<BrowserWindowOwner> owner) {
-  WebKitBackend* windows = backend(host);
-  if (windows == nullptr) return {nullptr, *knownFailure()};
-  BrowserWindowLoad load = windows->open(name, std::move(owner));
+  const ParlevoWebKitModule* module = backend(host);
+  if (module == nullptr) return {nullptr, *knownFailure()};
+  BrowserWindowLoad load = ModuleWindow::open(*module, name, std::move(owner));
   if (load.window == nullptr) logLine("web window resource could not be loaded");
   return load;
 }
@@ -121,6 +162,10 @@ BrowserWindowLoad WebKitWindows::open(const std::string& name,
                                       std::weak_ptr<BrowserWindowOwner> owner) {
   if (context_.mode() == ThreadMode::mainThread) return openHere(host(), name, std::move(owner));
   if (std::optional<std::string> failure = knownFailure()) return {nullptr, *failure};
+  // Told now, so that the automatic agent takes the browser for this very flow.
+  if (std::optional<std::string> reason = evidentFailure()) {
+    return {nullptr, recordFailure(*reason)};
+  }
   auto window = UiThreadWindow::open(
       context_, owner, [this, host = host(), name](std::weak_ptr<BrowserWindowOwner> remote) {
         return openHere(host, name, std::move(remote));
@@ -132,13 +177,9 @@ BrowserWindowLoad WebKitWindows::open(const std::string& name,
 void WebKitWindows::prewarm() {
   if (prewarmed_ || context_.mode() != ThreadMode::uiThread) return;
   prewarmed_ = true;
-  Environment& environment = *platform().environment;
-  if (environment.get("PARLEVO_PREWARM").value_or("") == "0") return;
-  // Without a display GTK cannot start: the first window reports that, as before.
-  if (environment.get("DISPLAY").value_or("").empty() &&
-      environment.get("WAYLAND_DISPLAY").value_or("").empty()) {
-    return;
-  }
+  if (platform().environment->get("PARLEVO_PREWARM").value_or("") == "0") return;
+  // The first window reports these.
+  if (evidentFailure()) return;
   // Two tasks, so that a stop at exit can come between them.
   context_.dispatch([this, host = host()] { backend(host); });
   context_.dispatch([this] {
@@ -148,11 +189,11 @@ void WebKitWindows::prewarm() {
   });
 }
 
-bool WebKitWindows::withCookies(std::function<bool(WebKitBackend&)> call) {
+bool WebKitWindows::deleteCookies(std::optional<std::string> url) {
   if (context_.mode() == ThreadMode::mainThread) {
     QueueHold hold;
-    WebKitBackend* cookies = backend(host());
-    return cookies == nullptr || call(*cookies);
+    const ParlevoWebKitModule* module = backend(host());
+    return module == nullptr || waitForCookies(*module, url);
   }
   struct Answer {
     std::mutex mutex;
@@ -160,9 +201,9 @@ bool WebKitWindows::withCookies(std::function<bool(WebKitBackend&)> call) {
     std::optional<bool> done;
   };
   auto answer = std::make_shared<Answer>();
-  context_.dispatch([this, host = host(), answer, call = std::move(call)] {
-    WebKitBackend* cookies = backend(host);
-    bool done = cookies == nullptr || call(*cookies);
+  context_.dispatch([this, host = host(), answer, url = std::move(url)] {
+    const ParlevoWebKitModule* module = backend(host);
+    bool done = module == nullptr || waitForCookies(*module, url);
     std::lock_guard lock(answer->mutex);
     answer->done = done;
     answer->changed.notify_all();
@@ -175,15 +216,11 @@ bool WebKitWindows::withCookies(std::function<bool(WebKitBackend&)> call) {
 }
 
 void WebKitWindows::deleteAllCookies() {
-  if (!withCookies([](WebKitBackend& b) { return b.deleteAllCookies(kCookieWait); })) {
-    logLine("deleting web cookies timed out");
-  }
+  if (!deleteCookies(std::nullopt)) logLine("deleting web cookies timed out");
 }
 
 void WebKitWindows::deleteCookiesForURL(const std::string& url) {
-  if (!withCookies([url](WebKitBackend& b) { return b.deleteCookiesForURL(url, kCookieWait); })) {
-    logLine("deleting web cookies timed out");
-  }
+  if (!deleteCookies(url)) logLine("deleting web cookies timed out");
 }
 
 }  // namespace parlevo

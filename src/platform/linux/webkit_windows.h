@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -19,8 +18,9 @@ class DefaultContext;
 // without a display. Main thread. In the UI-thread mode windows are UiThreadWindow
 // and cookie calls wait a bounded time for the UI thread. When the module or a display
 // is missing, one line says why, every window load fails with that text (in the
-// UI-thread mode at the window's first load, while that is not known yet), and
-// cookie calls do nothing.
+// UI-thread mode a missing module file or display at once, anything else at the
+// window's first load, while that is not known yet), and cookie calls do nothing. The module is
+// reached through its C table only (webkit/webkit_backend.h).
 class WebKitWindows final : public BrowserWindows, public CookieStore {
  public:
   // The module beside the plug-in's own file, data under the application's folder.
@@ -35,22 +35,35 @@ class WebKitWindows final : public BrowserWindows, public CookieStore {
   void deleteCookiesForURL(const std::string& url) override;
 
  private:
-  // Main thread; made once, as the back end reads it only when it opens.
-  const WebKitHost& host();
-  // On the thread that iterates the default context.
-  WebKitBackend* backend(const WebKitHost& host);
-  BrowserWindowLoad openHere(const WebKitHost& host, const std::string& name,
+  // What the module starts with (the texts of ParlevoWebKitHost).
+  struct Host {
+    std::string dataDirectory;
+    std::string cacheDirectory;
+    std::string extraCaFile;
+  };
+  // Main thread; made once, as the module reads it only when it starts.
+  const Host& host();
+  // On the thread that iterates the default context: the started module, once.
+  const ParlevoWebKitModule* backend(const Host& host);
+  // Opens and starts the module; why not, when it cannot.
+  std::optional<std::string> start(const Host& host);
+  BrowserWindowLoad openHere(const Host& host, const std::string& name,
                              std::weak_ptr<BrowserWindowOwner> owner);
   std::optional<std::string> knownFailure();
-  // False when the back end did not answer in time.
-  bool withCookies(std::function<bool(WebKitBackend&)> call);
+  // Main thread: why no window can be made, where that shows without the module.
+  std::optional<std::string> evidentFailure() const;
+  // Any thread: logs the failure's line and keeps it, unless one is kept already.
+  std::string recordFailure(const std::string& reason);
+  // Deletes each cookie for the address, or all of them; false when the module did not
+  // answer in time.
+  bool deleteCookies(std::optional<std::string> url);
 
   DefaultContext& context_;
-  std::optional<std::string> modulePath_;
+  std::string modulePath_;
   std::optional<std::string> dataDirectory_;
-  bool prewarmed_ = false;            // main thread
-  std::optional<WebKitHost> host_;    // main thread
-  WebKitBackend* backend_ = nullptr;  // the default context's thread only
+  bool prewarmed_ = false;                        // main thread
+  std::optional<Host> host_;                      // main thread
+  const ParlevoWebKitModule* backend_ = nullptr;  // the default context's thread only
   // The logged line, once opening failed: written by that thread, read by both.
   std::mutex knownMutex_;
   std::optional<std::string> knownFailure_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -15,14 +16,24 @@ class WorkerBackgroundQueue final : public BackgroundQueue {
   enum class Priority { low, normal };
   explicit WorkerBackgroundQueue(Priority priority) : priority_(priority) {}
   void run(std::function<void()> task) override;
+  // Waits in an exit handler, registered on the first call.
+  void finishAtExit(std::chrono::milliseconds limit, std::function<void()> abandoned) override;
 
  private:
   void work();
+  static void finishAll();
+  // At exit: waits until nothing is queued or running, or the limit has passed.
+  void finish();
 
   std::mutex mutex_;
   std::condition_variable ready_;
+  std::condition_variable idle_;
   std::deque<std::function<void()>> tasks_;
   bool started_ = false;
+  bool busy_ = false;
+  bool finishing_ = false;
+  std::chrono::milliseconds exitLimit_{0};
+  std::function<void()> abandoned_;
   Priority priority_;
 };
 

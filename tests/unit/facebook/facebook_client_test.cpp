@@ -274,8 +274,7 @@ TEST_F(FacebookClient, EveryFinishedFrameOfTheSuccessPageReportsAgain) {
   client->getAccessTokenForPermissions(PermissionList{"email"}, true);
   window()->reach(success("access_token=T"));
   window()->finish();
-  EXPECT_TRUE(delegate->results.empty()) << "reported once the token is kept";
-  fake.mainQueue.runPending();  // the credential store's answer
+  // At once, while the credential store's answer is still queued.
   EXPECT_EQ(delegate->results, (std::vector<TokenResult>{valid("T"), valid("T")}));
 }
 

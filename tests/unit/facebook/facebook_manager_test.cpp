@@ -109,18 +109,19 @@ TEST_F(Manager, ACachedLoginAnswersOnlyAfterTheCallReturned) {
   EXPECT_TRUE(fake.windows.names.empty());
 }
 
-// The forced login drops the token in hand while the keyring still keeps the first
-// one: the message names the token the login produced.
-TEST_F(Manager, ATokenReportedWhileAForcedLoginStartsCarriesItsOwnText) {
+// A game hears of its token while the keyring write is still pending; a forced login
+// that starts meanwhile drops the token in hand.
+TEST_F(Manager, ATokenIsReportedBeforeTheKeyringHoldsIt) {
   fake.storeQueue.mode = testing::FakeBackgroundQueue::Mode::whenTold;
   manager->setAppId("app");
   manager->loginWithPermissions(PermissionList{"email"}, false);
   window()->reach(success("access_token=First"));
   ASSERT_EQ(fake.credentials.items.count(kToken), 0u) << "the keyring write is pending";
+  EXPECT_EQ(delivered(), message("didReceiveAccessToken", "First"));
   manager->loginWithPermissions(PermissionList{"email"}, true);
   EXPECT_EQ(manager->getAccessToken(), std::nullopt);
   fake.storeQueue.runAll();
-  EXPECT_EQ(delivered(), message("didReceiveAccessToken", "First"));
+  EXPECT_TRUE(delivered().empty());
 }
 
 TEST_F(Manager, LoginBeforeInitLogsAndSendsNothing) {

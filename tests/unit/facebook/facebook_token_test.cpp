@@ -109,18 +109,13 @@ TEST_F(TokenTest, WriteKeepsTheTextInTheCredentialStoreOnly) {
                                                   {kApplicationId, std::string("app")}}));
 }
 
-TEST_F(TokenTest, WhenWrittenWaitsUntilThePendingWriteHasEnded) {
+// A game may quit right after its token was reported: the exit waits for the write.
+TEST_F(TokenTest, TheExitWaitsForTheWriteAndSaysWhenItWasLeft) {
   PersistedToken persisted;
-  int ran = 0;
-  persisted.whenWritten([&] { ++ran; });
-  EXPECT_EQ(ran, 1) << "nothing pending: at once";
-  persisted.write(FacebookAuthenticationToken("tok", 0, "email"), "app");
-  persisted.whenWritten([&] { ++ran; });
-  EXPECT_EQ(ran, 1);
-  answer();
-  EXPECT_EQ(ran, 2);
-  EXPECT_EQ(fake.credentials.items.at(kToken), "tok");
-  EXPECT_EQ(fake.defaults.entries.at(kPermissions), DefaultsValue(std::string("email")));
+  EXPECT_EQ(fake.storeQueue.exitLimit, 2s);
+  ASSERT_TRUE(fake.storeQueue.abandonedAtExit);
+  fake.storeQueue.abandonedAtExit();
+  EXPECT_EQ(fake.log.take(), std::vector<std::string>{kUnavailableLine});
 }
 
 TEST_F(TokenTest, WritingWhatTheStoresAlreadyHoldIsSkipped) {
@@ -430,24 +425,42 @@ TEST_F(TokenTest, KeyringAndDefaultsAreTouchedOnlyOnTheStoreQueue) {
     const int stores = fake.credentials.stores;
     fake.credentials.available = available;
     PersistedToken persisted;
-    int reported = 0;
     persisted.write(FacebookAuthenticationToken("new", 0, "email"), "app");
-    persisted.whenWritten([&] { ++reported; });
     fake.mainQueue.drain();
     EXPECT_EQ(fake.defaults.entries, entries);
     EXPECT_EQ(fake.credentials.items, items);
     EXPECT_EQ(fake.credentials.stores, stores);
-    EXPECT_EQ(reported, 0);
     EXPECT_EQ(persisted.read("app")->authenticationToken(), "new");
 
     EXPECT_EQ(fake.storeQueue.runAll(), 1u);
     EXPECT_NE(fake.defaults.entries, entries);
-    EXPECT_EQ(reported, 0) << "answered through the main queue";
     fake.mainQueue.drain();
-    EXPECT_EQ(reported, 1);
     fake.credentials.available = true;
     fake.log.take();
   }
+}
+
+// A login after init costs no keyring round trip: what the stores held is known until
+// this object changes them.
+TEST_F(TokenTest, LastReadAnswersFromMemoryUntilThisObjectChangesTheStores) {
+  storeAll(fake, now() + 1h, "email");
+  fake.defaults.entries[kApplicationId] = std::string("app");
+  PersistedToken persisted;
+  EXPECT_EQ(persisted.read("app")->authenticationToken(), "tok");
+  EXPECT_EQ(persisted.lastRead("app")->authenticationToken(), "tok");
+  EXPECT_EQ(fake.credentials.lookups, 1);
+  EXPECT_FALSE(persisted.lastRead("other")) << "another id reads the stores";
+  EXPECT_EQ(fake.credentials.lookups, 2);
+
+  writeAndAnswer(persisted, FacebookAuthenticationToken("new", 0, "email"));
+  EXPECT_EQ(persisted.lastRead("app")->authenticationToken(), "new");
+  EXPECT_EQ(fake.credentials.lookups, 3);
+  persisted.remove();
+  answer();
+  EXPECT_FALSE(persisted.lastRead("app"));
+  EXPECT_EQ(fake.credentials.lookups, 4);
+  EXPECT_FALSE(persisted.lastRead("app"));
+  EXPECT_EQ(fake.credentials.lookups, 4) << "nothing found is known too";
 }
 
 }  // namespace

@@ -28,6 +28,8 @@ class BrowserAgent : public ::testing::Test {
   BrowserAgent() { fake.environment.values["PARLEVO_LOGIN_AGENT"] = "browser"; }
   void TearDown() override {
     EXPECT_EQ(BrowserFlows::shared().pendingCount(), 0u);
+    fake.mainQueue.advance(120s);  // what ended unanswered keeps its address this long
+    fake.mainQueue.drain();
     EXPECT_FALSE(fake.loopback.listening());
     EXPECT_TRUE(fake.windows.names.empty());
     EXPECT_EQ(OpenWindows::shared().count(), 0u);
@@ -46,13 +48,23 @@ class BrowserAgent : public ::testing::Test {
     return page ? page->status : 0;
   }
   void timeOut() { fake.mainQueue.advance(300s); }
-  // The state the last address handed to the browser ends with.
-  std::string lastState() const {
-    const std::string& url = fake.browser.urls.back();
+  // The page the one-time address last handed to the browser sends it to, once.
+  std::string lastPage() {
+    while (pages_.size() < fake.browser.urls.size()) {
+      pages_.push_back(fake.loopback.follow(fake.browser.urls[pages_.size()]));
+    }
+    return pages_.back();
+  }
+  // The state the last page ends with.
+  std::string lastState() {
+    const std::string url = lastPage();
     return url.substr(url.rfind("state") + 6);
   }
 
   testing::FakePlatform fake;
+
+ private:
+  std::vector<std::string> pages_;
 };
 
 class FacebookLoginInBrowser : public BrowserAgent {
@@ -69,12 +81,12 @@ TEST_F(FacebookLoginInBrowser, TheAuthorizePageRedirectsToTheListenerAndTheToken
   manager->loginWithPermissions(PermissionList{"email"}, false);
   ASSERT_EQ(fake.browser.urls.size(), 1u);
   const std::string state = lastState();
-  EXPECT_EQ(fake.browser.urls[0], std::string("https://127.0.0.1:9/oauth/authorize?client_id=app"
-                                              "&redirect_uri=") +
-                                      kListener +
-                                      "/facebook/login&scope=email&type=user_agent&display=popup"
-                                      "&state=" +
-                                      state);
+  EXPECT_EQ(lastPage(), std::string("https://127.0.0.1:9/oauth/authorize?client_id=app"
+                                    "&redirect_uri=") +
+                            kListener +
+                            "/facebook/login&scope=email&type=user_agent&display=popup"
+                            "&state=" +
+                            state);
   EXPECT_EQ(answer("/facebook/login", "", "access_token=Tok&expires_in=60&state=" + state), 200);
   EXPECT_EQ(delivered(), facebook("didReceiveAccessToken", "Tok"));
   EXPECT_EQ(manager->getAccessToken(), "Tok");
@@ -85,8 +97,7 @@ TEST_F(FacebookLoginInBrowser, TheAuthorizePageRedirectsToTheListenerAndTheToken
 
 TEST_F(FacebookLoginInBrowser, AnErrorArrivesUndecodedAndAForcedLoginAsksForThePassword) {
   manager->loginWithPermissions(PermissionList{"email"}, true);
-  EXPECT_NE(fake.browser.urls[0].find("&display=popup&auth_type=reauthenticate&state="),
-            std::string::npos);
+  EXPECT_NE(lastPage().find("&display=popup&auth_type=reauthenticate&state="), std::string::npos);
   EXPECT_EQ(
       answer("/facebook/login", "",
              "error_reason=user_denied&error_description=The+user+denied&state=" + lastState()),
@@ -119,9 +130,24 @@ TEST_F(FacebookLoginInBrowser, ANewLoginCancelsThePendingOneAndABrowserFailureIs
 TEST_F(FacebookLoginInBrowser, ANewClientEndsThePendingLoginWithoutAWord) {
   manager->loginWithPermissions(PermissionList{"email"}, false);
   manager->setAppId("other");
-  EXPECT_FALSE(fake.loopback.listening());
+  EXPECT_EQ(BrowserFlows::shared().pendingCount(), 0u);
   fake.browser.handOver();
   timeOut();
+}
+
+TEST_F(FacebookLoginInBrowser, ALateAnswerAfterTheTimeLimitIsTheListenersAndChangesNothing) {
+  manager->loginWithPermissions(PermissionList{"email"}, false);
+  const std::string state = lastState();
+  fake.browser.handOver();
+  timeOut();
+  EXPECT_EQ(delivered(), facebook("didFailWithError",
+                                  "the time for the login ran out: no answer came from the "
+                                  "browser within 300 seconds"));
+  fake.mainQueue.advance(119s);
+  fake.mainQueue.drain();
+  EXPECT_EQ(answer("/facebook/login", "", "access_token=Late&expires_in=60&state=" + state), 410);
+  EXPECT_EQ(manager->getAccessToken(), std::nullopt);
+  EXPECT_TRUE(fake.credentials.items.empty());
 }
 
 TEST_F(BrowserAgent, AutomaticallyTheBrowserStandsInForAWindowThatCannotBeMade) {
@@ -150,8 +176,7 @@ class TwitterLoginInBrowser : public BrowserAgent {
 };
 
 TEST_F(TwitterLoginInBrowser, TheApprovalAtTheCallbackIsReportedWithTheWholeAddress) {
-  EXPECT_EQ(fake.browser.urls,
-            std::vector<std::string>{"https://127.0.0.1:9/oauth/authorize?oauth_token=REQ+1"});
+  EXPECT_EQ(lastPage(), "https://127.0.0.1:9/oauth/authorize?oauth_token=REQ+1");
   EXPECT_EQ(answer("/twitter/callback", "oauth_token=OTHER&oauth_verifier=V"), 403);
   EXPECT_EQ(answer("/twitter/callback", "oauth_token=REQ%2B1&oauth_verifier=V"), 200);
   EXPECT_EQ(delivered(), twitter("loginFinished", std::string(kListener) +
@@ -188,8 +213,8 @@ class DialogInBrowser : public BrowserAgent {
     manager->showDialog("feed", nlohmann::json{{"access_token", "T"}}, redirect);
   }
   std::string redirectState() {
-    FormFields fields =
-        formFields(fake.browser.urls.back().substr(fake.browser.urls.back().find('?') + 1));
+    const std::string page = lastPage();
+    FormFields fields = formFields(page.substr(page.find('?') + 1));
     std::string redirect = onlyField(fields, "redirect_uri").value_or("");
     EXPECT_EQ(redirect.substr(0, redirect.find('?')), std::string(kListener) + "/facebook/dialog");
     return redirect.substr(redirect.find("state=") + 6);
@@ -221,6 +246,26 @@ TEST_F(DialogInBrowser, TheAnswerIsReportedOnTheGamesOwnRedirectAddress) {
     fake.browser.handOver();
   }
   timeOut();
+}
+
+TEST_F(DialogInBrowser, ThePageCarriesNoTokenTheBrowsersSessionStandsForTheUser) {
+  show("fbconnect://success");
+  EXPECT_EQ(lastPage(),
+            "https://127.0.0.1:9/dialog/feed?display=iframe&app_id=app&sdk=2"
+            "&redirect_uri=http://127.0.0.1:29517/facebook/dialog%3Fstate%3D" +
+                redirectState());
+  manager->showDialog("apprequests",
+                      nlohmann::json{{"message", "hi"}, {"access_token", "T"}, {"app_id", "x"}},
+                      "fbconnect://success");
+  EXPECT_EQ(lastPage().find("access_token"), std::string::npos);
+  EXPECT_NE(
+      lastPage().find("/apprequests?app_id=app&message=hi&display=iframe&sdk=2&redirect_uri="),
+      std::string::npos);
+  fake.browser.handOver();
+  fake.browser.handOver();
+  timeOut();
+  EXPECT_EQ(delivered(), (RecordedMessages{{"FacebookMac", "dialogFailed", "canceled", {}},
+                                           {"FacebookMac", "dialogFailed", "canceled", {}}}));
 }
 
 TEST_F(DialogInBrowser, WithoutAnAnswerItFailsAsAClosedWindowWould) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@ class BrowserFlowsTest : public ::testing::Test {
  protected:
   void TearDown() override {
     EXPECT_EQ(flows.pendingCount(), 0u);
+    lingerPasses();
     EXPECT_FALSE(fake.loopback.listening());
     fake.mainQueue.drain();
     EXPECT_EQ(fake.log.take(), std::vector<std::string>{});
@@ -56,23 +58,69 @@ class BrowserFlowsTest : public ::testing::Test {
     fake.mainQueue.advance(300s);
     fake.mainQueue.drain();
   }
+  // The time an address keeps answering after its flow ended without an answer.
+  void lingerPasses() {
+    fake.mainQueue.advance(120s);
+    fake.mainQueue.drain();
+  }
+  // The page the one-time address handed to the browser sends it to.
+  std::string followLast() { return fake.loopback.follow(fake.browser.urls.back()); }
 
   testing::FakePlatform fake;
   BrowserFlows& flows = BrowserFlows::shared();
 };
 
-TEST_F(BrowserFlowsTest, TheFlowsPageGoesToTheBrowserWithTheAnswerAddressAndAFreshState) {
+TEST_F(BrowserFlowsTest, TheBrowserGetsAOneTimeAddressThatSendsItToTheFlowsPage) {
   auto flow = start();
   EXPECT_EQ(fake.loopback.ports, std::vector<int>{29517});
   EXPECT_EQ(flow->state.size(), 32u);
-  EXPECT_EQ(fake.browser.urls,
-            std::vector<std::string>{"https://127.0.0.1:9/page?redirect_uri=http://127.0.0.1:29517/"
-                                     "facebook/login&state=" +
-                                     flow->state});
+  ASSERT_EQ(fake.browser.urls.size(), 1u);
+  const std::string handedOver = fake.browser.urls[0];
+  const std::string prefix = "http://127.0.0.1:29517/open/";
+  ASSERT_EQ(handedOver.substr(0, prefix.size()), prefix);
+  const std::string secret = handedOver.substr(prefix.size());
+  EXPECT_EQ(secret.size(), 32u);
+  EXPECT_EQ(secret.find_first_not_of("0123456789abcdef"), std::string::npos);
+  EXPECT_NE(secret, flow->state);
+
+  std::optional<LoopbackAnswer> redirect = fake.loopback.get(handedOver);
+  ASSERT_TRUE(redirect);
+  EXPECT_EQ(redirect->status, 303);
+  EXPECT_EQ(redirect->location,
+            "https://127.0.0.1:9/page?redirect_uri=http://127.0.0.1:29517/facebook/login&state=" +
+                flow->state);
+  // Used once: the same address again, or any other, sends nowhere.
+  const std::string refused[] = {handedOver, prefix + std::string(32, '0'), prefix,
+                                 prefix + secret.substr(1)};
+  for (const std::string& address : refused) {
+    std::optional<LoopbackAnswer> again = fake.loopback.get(address);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, 404) << address;
+    EXPECT_EQ(again->location, "");
+    EXPECT_EQ(again->html, loopback_pages::error());
+  }
   fake.browser.handOver();
   EXPECT_EQ(flow->events, std::vector<std::string>{});
   timeOut();
   EXPECT_EQ(flow->events, std::vector<std::string>{"timed out "});
+}
+
+TEST_F(BrowserFlowsTest, AOneTimeAddressOnlyServesWhileItsFlowWaitsAndOnlyToAGet) {
+  auto first = start();
+  const std::string firstAddress = fake.browser.urls.back();
+  auto second = start(BrowserFlowKind::TwitterLogin);
+  const std::string secondAddress = fake.browser.urls.back();
+  const size_t path = secondAddress.find("/open/");
+  EXPECT_EQ(fake.loopback.request({"POST", "127.0.0.1:29517", secondAddress.substr(path), "", ""})
+                ->status,
+            405);
+  EXPECT_EQ(
+      fake.loopback.request({"GET", "localhost:29517", secondAddress.substr(path), "", ""})->status,
+      400);
+  flows.forget(first.get());
+  EXPECT_EQ(fake.loopback.get(firstAddress)->status, 404);
+  EXPECT_NE(fake.loopback.follow(secondAddress).find("&state=" + second->state), std::string::npos);
+  timeOut();
 }
 
 TEST_F(BrowserFlowsTest, TheRelayPageThenTheOwnedPostAnswerAndTheListenerCloses) {
@@ -157,7 +205,7 @@ TEST_F(BrowserFlowsTest, TheTimeLimitComesFromTheSettingAndFreePortsWork) {
   fake.environment.values["PARLEVO_BROWSER_TIMEOUT"] = "5";
   fake.environment.values["PARLEVO_LOOPBACK_PORT"] = "0";
   auto flow = start(BrowserFlowKind::FacebookDialog);
-  EXPECT_EQ(fake.browser.urls[0].find("http://127.0.0.1:49152/facebook/dialog&"), 38u);
+  EXPECT_EQ(followLast().find("http://127.0.0.1:49152/facebook/dialog&"), 38u);
   fake.mainQueue.advance(4999ms);
   fake.mainQueue.drain();
   EXPECT_EQ(flow->events, std::vector<std::string>{});
@@ -183,10 +231,91 @@ TEST_F(BrowserFlowsTest, AListenerOrBrowserThatFailsEndsTheFlowWithWhy) {
 TEST_F(BrowserFlowsTest, AForgottenFlowEndsSilently) {
   auto flow = start();
   flows.forget(flow.get());
-  EXPECT_FALSE(fake.loopback.listening());
   fake.browser.handOver("xdg-open exited with status 1");
   timeOut();
   EXPECT_EQ(flow->events, std::vector<std::string>{});
+}
+
+// How a flow ends without an answer; the late answer then is its own.
+struct UnansweredEnd {
+  const char* name;
+  std::function<void(testing::FakePlatform&, const std::shared_ptr<RecordingFlow>&)> end;
+  std::vector<std::string> events;
+};
+
+class AfterAnUnansweredEnd : public BrowserFlowsTest,
+                             public ::testing::WithParamInterface<UnansweredEnd> {};
+
+TEST_P(AfterAnUnansweredEnd, TheAddressAnswersLateArrivalsFor120SecondsAndChangesNothing) {
+  auto flow = start();
+  const std::string state = flow->state;
+  GetParam().end(fake, flow);
+  EXPECT_EQ(flows.pendingCount(), 0u);
+  fake.mainQueue.advance(119s);
+  fake.mainQueue.drain();
+  ASSERT_TRUE(fake.loopback.listening());
+  std::optional<LoopbackAnswer> relay =
+      fake.loopback.request({"GET", "127.0.0.1:29517", "/facebook/login", "", ""});
+  ASSERT_TRUE(relay);
+  EXPECT_EQ(relay->status, 200);
+  EXPECT_EQ(relay->html, loopback_pages::relay());
+  for (const std::string& fragment : {"access_token=T&state=" + state, std::string("x")}) {
+    std::optional<LoopbackAnswer> late =
+        fake.loopback.request(post("/facebook/login", "", fragment));
+    ASSERT_TRUE(late);
+    EXPECT_EQ(late->status, 410);
+    EXPECT_EQ(late->html, loopback_pages::ended());
+  }
+  // Another kind's address did not linger.
+  EXPECT_EQ(fake.loopback.request(post("/twitter/callback", "oauth_token=x", ""))->status, 404);
+  while (!fake.browser.pending.empty()) fake.browser.handOver();
+  fake.mainQueue.advance(1s);
+  fake.mainQueue.drain();
+  EXPECT_FALSE(fake.loopback.listening());
+  EXPECT_EQ(flow->events, GetParam().events);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, AfterAnUnansweredEnd,
+    ::testing::Values(UnansweredEnd{"time_limit",
+                                    [](testing::FakePlatform& fake, const auto&) {
+                                      fake.mainQueue.advance(300s);
+                                      fake.mainQueue.drain();
+                                    },
+                                    {"timed out "}},
+                      UnansweredEnd{"forgotten",
+                                    [](testing::FakePlatform&, const auto& flow) {
+                                      BrowserFlows::shared().forget(flow.get());
+                                    },
+                                    {}},
+                      UnansweredEnd{"browser_failed",
+                                    [](testing::FakePlatform& fake, const auto&) {
+                                      fake.browser.handOver("xdg-open exited with status 1");
+                                    },
+                                    {"not opened xdg-open exited with status 1"}}),
+    [](const auto& c) { return std::string(c.param.name); });
+
+TEST_F(BrowserFlowsTest, AReplacedFlowsLateAnswerChangesNothingAndAnAnswerDoesNotCutTheLinger) {
+  auto first = start();
+  auto second = start();
+  EXPECT_EQ(first->events, std::vector<std::string>{"replaced "});
+  EXPECT_EQ(
+      fake.loopback.request(post("/facebook/login", "", "access_token=T&state=" + first->state))
+          ->status,
+      410);
+  EXPECT_EQ(second->events, std::vector<std::string>{});
+  EXPECT_EQ(
+      fake.loopback.request(post("/facebook/login", "", "error=x&state=" + second->state))->status,
+      200);
+  EXPECT_EQ(second->events.size(), 1u);
+  EXPECT_TRUE(fake.loopback.listening());  // the first one's late answer may still come
+  lingerPasses();
+  EXPECT_FALSE(fake.loopback.listening());
+  fake.browser.handOver();
+  fake.browser.handOver();
+  fake.mainQueue.advance(300s);
+  fake.mainQueue.drain();
+  EXPECT_EQ(second->events.size(), 1u);
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ namespace StandInEngine
         };
 
         bool editor;
+        bool unfocused;
         DateTime started;
 
         public void Boot(string[] assemblyPaths, bool inEditor)
@@ -72,13 +73,29 @@ namespace StandInEngine
         }
 
         // One frame; the exit code once the game has quit, or Running or ReloadRequested.
+        // The editor ticks first; while it is unfocused, play mode runs no frame unless
+        // the project has Run In Background on, as in Unity. It loses the focus once the
+        // first frame has run: the flow that frame starts opens a window or the browser,
+        // which takes the focus, and a run ends with its flow.
         public int Frame(float deltaTime)
         {
-            Time.frameCount++;
-            Time.deltaTime = deltaTime;
-            Time.unscaledDeltaTime = deltaTime;
             Time.realtimeSinceStartup = (float)(DateTime.UtcNow - started).TotalSeconds;
-            World.Frame();
+            if (editor)
+            {
+                EditorApplication.RaiseUpdate();
+                if (!unfocused && Time.frameCount > 0)
+                {
+                    unfocused = true;
+                    Console.WriteLine("editor unfocused");
+                }
+            }
+            if (!editor || !unfocused || Application.runInBackground)
+            {
+                Time.frameCount++;
+                Time.deltaTime = deltaTime;
+                Time.unscaledDeltaTime = deltaTime;
+                World.Frame();
+            }
             if (Application.quitCode != null)
             {
                 Application.RaiseQuitting();

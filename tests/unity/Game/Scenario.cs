@@ -10,12 +10,13 @@ using UnityEngine;
 // "event NAME [VALUE]" per event, "runInBackground WHEN VALUE", then quits.
 public sealed class Scenario : MonoBehaviour
 {
-    // Frames to wait for an outcome before giving up (a safety net, not a timing check).
-    const int GiveUpFrames = 60 * 45;
+    // Seconds to wait for an outcome before giving up (a safety net, not a timing check).
+    const float GiveUpSeconds = 45;
 
     string scenario;
     int boot;
     int flowFrame = -1;
+    float flowStarted = float.MaxValue;
 
     [RuntimeInitializeOnLoadMethod]
     static void LoadScene()
@@ -37,7 +38,11 @@ public sealed class Scenario : MonoBehaviour
     {
         scenario = Host("STANDIN_SCENARIO");
         boot = (int)AppDomain.CurrentDomain.GetData("standin.boot");
-        Application.runInBackground = false;
+        // The project's setting: off, but on for the reload, whose frames must go on with
+        // the window open over an unfocused editor.
+        Application.runInBackground = scenario == "reload";
+        // Play mode runs no frames while the editor is unfocused; the editor still ticks.
+        EditorApplication.update += GiveUpWhenLate;
         Facebook.AccessTokenReceived += token =>
         {
             Print("event AccessTokenReceived " + token);
@@ -93,6 +98,7 @@ public sealed class Scenario : MonoBehaviour
                 return;
         }
         flowFrame = Time.frameCount;
+        flowStarted = Time.realtimeSinceStartup;
         Print("runInBackground during " + Application.runInBackground);
     }
 
@@ -103,7 +109,12 @@ public sealed class Scenario : MonoBehaviour
             Print("reloading");
             EditorUtility.RequestScriptReload();
         }
-        if (Time.frameCount > flowFrame + GiveUpFrames)
+        GiveUpWhenLate();
+    }
+
+    void GiveUpWhenLate()
+    {
+        if (Time.realtimeSinceStartup > flowStarted + GiveUpSeconds)
         {
             Fail("no outcome");
         }

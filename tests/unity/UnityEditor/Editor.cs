@@ -29,7 +29,17 @@ namespace UnityEditor
 
     public static class EditorApplication
     {
+        public delegate void CallbackFunction();
+
+        // Unity's own is a field, not an event: the editor's tick, focused or not.
+        public static CallbackFunction update;
+
         public static event Action<PlayModeStateChange> playModeStateChanged;
+
+        internal static void RaiseUpdate()
+        {
+            if (update != null) update();
+        }
 
         internal static void Raise(PlayModeStateChange change)
         {

@@ -2,10 +2,12 @@ using UnityEngine;
 
 namespace Parlevo.Internal
 {
-    // Keeps Application.runInBackground on while a window flow runs: with it off, Unity
-    // stops calling Update once our window takes the focus, nothing pumps, and the window
-    // freezes. The game's own setting comes back with the last flow's outcome. Messages
-    // carry no request id, so each outcome ends the oldest open flow of its kind.
+    // Keeps Application.runInBackground on while a window flow runs in a player: with it
+    // off, Unity stops calling Update once our window takes the focus, nothing pumps, and
+    // the window freezes. The game's own setting comes back with the last flow's outcome.
+    // In the editor the setting is the project's own (play mode writes it to
+    // ProjectSettings), so it is left alone there: the editor's tick pumps instead.
+    // Messages carry no request id, so each outcome ends the oldest open flow of its kind.
     static class WindowFlows
     {
         static readonly int[] open = new int[4];
@@ -14,6 +16,10 @@ namespace Parlevo.Internal
 
         internal static void Begin(WindowFlow flow)
         {
+            if (Application.isEditor)
+            {
+                return;
+            }
             if (total == 0)
             {
                 gameSetting = Application.runInBackground;

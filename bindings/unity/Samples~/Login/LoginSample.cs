@@ -1,39 +1,44 @@
-using Parlevo;
 using UnityEngine;
 
-// Put this on any object of a scene, fill in your Facebook application id and press
-// Play: the login window opens, and the console shows the outcome.
-public class LoginSample : MonoBehaviour
+// In a namespace of its own, inside Parlevo's: "Facebook" below is Parlevo.Facebook
+// even in a project whose other assemblies declare a root namespace Facebook (a
+// Facebook SDK's Facebook.Unity), which C# would otherwise find first.
+namespace Parlevo.Samples
 {
-    public string appId = "YOUR_APP_ID";
-    public string permissions = "email,public_profile";
-
-    void OnEnable()
+    // Put this on any object of a scene, fill in your Facebook application id and press
+    // Play: the login window opens, and the console shows the outcome.
+    public class LoginSample : MonoBehaviour
     {
-        Facebook.AccessTokenReceived += OnToken;
-        Facebook.LoginFailed += OnFailure;
-    }
+        public string appId = "YOUR_APP_ID";
+        public string permissions = "email,public_profile";
 
-    void OnDisable()
-    {
-        Facebook.AccessTokenReceived -= OnToken;
-        Facebook.LoginFailed -= OnFailure;
-    }
+        void OnEnable()
+        {
+            Facebook.AccessTokenReceived += OnToken;
+            Facebook.LoginFailed += OnFailure;
+        }
 
-    void Start()
-    {
-        Facebook.Init(appId);
-        Facebook.Login(permissions);
-    }
+        void OnDisable()
+        {
+            Facebook.AccessTokenReceived -= OnToken;
+            Facebook.LoginFailed -= OnFailure;
+        }
 
-    void OnToken(string token)
-    {
-        // The token is a secret: show that it came, never the token itself.
-        Debug.Log("Logged in to Facebook (a token of " + token.Length + " characters)");
-    }
+        void Start()
+        {
+            Facebook.Init(appId);
+            Facebook.Login(permissions);
+        }
 
-    void OnFailure(string error)
-    {
-        Debug.Log(error == "cancelled" ? "The login window was closed" : "Login failed: " + error);
+        void OnToken(string token)
+        {
+            // The token is a secret: show that it came, never the token itself.
+            Debug.Log("Logged in to Facebook (a token of " + token.Length + " characters)");
+        }
+
+        void OnFailure(string error)
+        {
+            Debug.Log(error == "cancelled" ? "The login window was closed" : "Login failed: " + error);
+        }
     }
 }

@@ -22,12 +22,12 @@ struct ViewFactoryClass {
 };
 
 // The builder takes over a full reference, as with the objects it makes itself.
-GObject* constructView(GtkBuildable* buildable, GtkBuilder*, const gchar*) {
+GObject* constructView(GtkBuildable* buildable, GtkBuilder*, const gchar*) noexcept {
   return G_OBJECT(
       g_object_ref_sink(reinterpret_cast<ViewFactory*>(buildable)->session->newWebView()));
 }
 
-void initBuildable(gpointer iface, gpointer) {
+void initBuildable(gpointer iface, gpointer) noexcept {
   static_cast<GtkBuildableIface*>(iface)->construct_child = constructView;
 }
 

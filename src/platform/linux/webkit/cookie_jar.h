@@ -1,22 +1,28 @@
 #pragma once
 
-#include <chrono>
 #include <string>
+
+#include "platform/linux/webkit/webkit_backend.h"
 
 namespace parlevo {
 
 class WebSession;
 
-// Deletes the web views' cookies, waiting a bounded time for WebKit's asynchronous
-// calls. Main thread. While it waits it runs only what those calls need, never a
-// task of the plug-in's main queue (the caller holds the queue).
+// Deletes the web views' cookies through WebKit's asynchronous calls. Main thread.
+// Their replies arrive through the default main context, which the plug-in iterates
+// while it waits: the module runs no main loop of its own.
 class CookieJar {
  public:
   explicit CookieJar(WebSession& session) : session_(session) {}
 
-  // True when the deletion completed within the limit.
-  bool deleteAll(std::chrono::milliseconds limit);
-  bool deleteForURL(const std::string& url, std::chrono::milliseconds limit);
+  // Each starts a deletion that calls done(user) once it has completed, unless it was
+  // ended first; the caller ends it with end().
+  ParlevoWebKitCookieCall* deleteAll(void (*done)(void* user), void* user);
+  // Each cookie that would be sent to the address.
+  ParlevoWebKitCookieCall* deleteForURL(const std::string& url, void (*done)(void* user),
+                                        void* user);
+  // Cancels what has not answered yet.
+  static void end(ParlevoWebKitCookieCall* call);
 
  private:
   WebSession& session_;

@@ -10,13 +10,9 @@ namespace {
 
 // The origin of HTTP(S) addresses, else empty.
 std::string httpOrigin(const std::string& url) {
-  g_autoptr(GUri) uri = g_uri_parse(url.c_str(), G_URI_FLAGS_NONE, nullptr);
-  if (uri == nullptr || g_uri_get_host(uri) == nullptr) return {};
-  const char* scheme = g_uri_get_scheme(uri);
-  if (g_ascii_strcasecmp(scheme, "https") != 0 && g_ascii_strcasecmp(scheme, "http") != 0) {
-    return {};
-  }
-  return originOf(uri);
+  std::string origin = originOf(url);
+  if (!origin.starts_with("https://") && !origin.starts_with("http://")) return {};
+  return origin;
 }
 
 }  // namespace
@@ -69,7 +65,7 @@ void FirstLoadGate::lead(const std::string& origin, const void* view, Start star
   pending.leader = view;
   pending.timer.reset(g_timeout_source_new(static_cast<guint>(limit_.count())));
   g_source_set_callback(pending.timer.get(), onLimit, new Timer{this, origin},
-                        [](gpointer timer) { delete static_cast<Timer*>(timer); });
+                        [](gpointer timer) noexcept { delete static_cast<Timer*>(timer); });
   g_source_attach(pending.timer.get(), nullptr);
   start();  // last: it may come back here
 }
@@ -111,7 +107,7 @@ std::vector<std::string> FirstLoadGate::ledBy(const void* view) const {
   return origins;
 }
 
-gboolean FirstLoadGate::onLimit(gpointer data) {
+gboolean FirstLoadGate::onLimit(gpointer data) noexcept {
   // GLib keeps `timer` until this call returns, though next() destroys its source.
   auto* timer = static_cast<Timer*>(data);
   timer->gate->next(timer->origin);

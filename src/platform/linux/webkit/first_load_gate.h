@@ -19,7 +19,8 @@ namespace parlevo {
 // that several views start at once towards a site new to their process: one view reports
 // nothing, the others only the start, and nothing follows until each is loaded again.
 // Loads from an origin with a committed page, and of schemes other than HTTP(S), start at
-// once. Thread of the default main context.
+// once. Thread of the default main context; its timer's callback is noexcept, as the
+// module's GLib callbacks all are.
 class FirstLoadGate {
  public:
   using Start = std::function<void()>;
@@ -59,7 +60,7 @@ class FirstLoadGate {
   void open(const std::string& origin);
   void drop(const void* view);
   std::vector<std::string> ledBy(const void* view) const;
-  static gboolean onLimit(gpointer data);
+  static gboolean onLimit(gpointer data) noexcept;
 
   const std::chrono::milliseconds limit_;
   std::set<std::string> known_;

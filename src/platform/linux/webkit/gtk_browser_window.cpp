@@ -1,4 +1,4 @@
-// Implements BrowserWindow on a GtkWindow holding a WebKitWebView. Main-frame loads
+// Implements the module's window on a GtkWindow holding a WebKitWebView. Main-frame loads
 // only: load-changed reports the main frame, so sub-frames give no callbacks here.
 // Failed loads never show WebKit's error page; a load that ends cancelled with none
 // in its place is asked for once more or reported failed, never left silent.
@@ -34,19 +34,20 @@ constexpr int kMostReloadsAfterCancel = 3;
 
 constexpr const char* kBlankPage = "about:blank";
 
-gboolean destroyLater(gpointer window) {
+gboolean destroyLater(gpointer window) noexcept {
   gtk_widget_destroy(GTK_WIDGET(window));
   return G_SOURCE_REMOVE;
 }
 
 }  // namespace
 
-GtkBrowserWindow::GtkBrowserWindow(LoadedResource resource, std::weak_ptr<BrowserWindowOwner> owner,
-                                   const ExtraTrust& trust, FirstLoadGate& loads,
+GtkBrowserWindow::GtkBrowserWindow(LoadedResource resource, const ParlevoWebKitWindowEvents& events,
+                                   void* user, const ExtraTrust& trust, FirstLoadGate& loads,
                                    void (*log)(const char* line))
     : window_(resource.window),
       view_(resource.webView),
-      owner_(std::move(owner)),
+      events_(events),
+      user_(user),
       trust_(trust),
       loads_(loads),
       log_(log) {
@@ -72,12 +73,8 @@ void GtkBrowserWindow::connect(gpointer instance, const char* signal, GCallback 
   handlers_.emplace_back(instance, g_signal_connect(instance, signal, callback, this));
 }
 
-void GtkBrowserWindow::setTitle(const std::string& title) {
-  gtk_window_set_title(window_, title.c_str());
-}
-
-void GtkBrowserWindow::setDelegate(std::weak_ptr<BrowserWindowDelegate> delegate) {
-  delegate_ = std::move(delegate);
+void GtkBrowserWindow::setTitle(const char* title) {
+  gtk_window_set_title(window_, title);
 }
 
 void GtkBrowserWindow::setFloating() {
@@ -104,8 +101,7 @@ Rect GtkBrowserWindow::frame() const {
   return {double(x), screenBottom() - y - height, double(width), double(height)};
 }
 
-void GtkBrowserWindow::setFrame(const Rect& frame, bool, bool) {
-  // GTK draws a shown window by itself, and animates nothing.
+void GtkBrowserWindow::setFrame(const Rect& frame) {
   gtk_window_resize(window_, std::max(1, toPixels(frame.width)),
                     std::max(1, toPixels(frame.height)));
   gtk_window_move(window_, toPixels(frame.x), toPixels(screenBottom() - frame.y - frame.height));
@@ -121,7 +117,8 @@ void GtkBrowserWindow::setShowRule(const ShowRule& rule) {
 }
 
 void GtkBrowserWindow::showFor(const ShowAddresses& addresses) {
-  if (showsAt(addresses, url().value_or(""))) show();
+  const char* address = url();
+  if (showsAt(addresses, address != nullptr ? address : "")) show();
 }
 
 void GtkBrowserWindow::hide() {
@@ -132,10 +129,8 @@ bool GtkBrowserWindow::isVisible() const {
   return gtk_widget_get_visible(GTK_WIDGET(window_));
 }
 
-std::optional<std::string> GtkBrowserWindow::url() const {
-  const char* uri = webkit_web_view_get_uri(view_);
-  if (uri == nullptr) return std::nullopt;
-  return std::string(uri);
+const char* GtkBrowserWindow::url() const {
+  return webkit_web_view_get_uri(view_);
 }
 
 void GtkBrowserWindow::load(const std::string& url) {
@@ -150,7 +145,7 @@ void GtkBrowserWindow::settleLater() {
   if (settleSource_ == 0) settleSource_ = g_idle_add(onSettle, this);
 }
 
-gboolean GtkBrowserWindow::onSettle(gpointer data) {
+gboolean GtkBrowserWindow::onSettle(gpointer data) noexcept {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   self->settleSource_ = 0;
   self->settle();
@@ -176,13 +171,14 @@ void GtkBrowserWindow::settle() {
     return;
   }
   loads_.ended(view_);
-  if (auto owner = owner_.lock()) owner->onPageFailed(*this, "The page stopped loading");
+  events_.failed(user_, "The page stopped loading");
 }
 
 // Each handler below may see `self` destroyed by the callback it makes, so it makes
 // that call last.
 
-void GtkBrowserWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+void GtkBrowserWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event,
+                                     gpointer data) noexcept {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
@@ -198,21 +194,20 @@ void GtkBrowserWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
           g_strcmp0(webkit_web_view_get_uri(self->view_), kBlankPage) == 0) {
         self->suppressFinish_ = true;
         self->loads_.ended(self->view_);
-        if (auto owner = self->owner_.lock()) {
-          owner->onPageFailed(*self, "The web engine refused to load the address");
-        }
+        self->events_.failed(self->user_, "The web engine refused to load the address");
         return;
       }
-      self->loads_.committed(self->view_, self->url().value_or(""));
+      const char* committed = self->url();
+      self->loads_.committed(self->view_, committed != nullptr ? committed : "");
       self->showFor(self->showRule_.commits);
-      if (auto owner = self->owner_.lock()) owner->onPageCommitted(*self);
+      self->events_.committed(self->user_);
       return;
     }
     case WEBKIT_LOAD_FINISHED:
       if (!self->retryURL_.empty() || !self->cancelledURL_.empty()) self->settleLater();
       if (std::exchange(self->suppressFinish_, false)) return;
       self->showFor(self->showRule_.finishes);
-      if (auto owner = self->owner_.lock()) owner->onPageFinished(*self);
+      self->events_.finished(self->user_);
       return;
     case WEBKIT_LOAD_REDIRECTED:
       return;
@@ -220,20 +215,20 @@ void GtkBrowserWindow::onLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoi
 }
 
 gboolean GtkBrowserWindow::onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
-                                        gpointer data) {
+                                        gpointer data) noexcept {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   self->suppressFinish_ = true;
   if (isCancellation(error)) {
     self->cancelledURL_ = uri != nullptr ? uri : "";  // settle() decides what it was
   } else {
     self->loads_.ended(self->view_);
-    if (auto owner = self->owner_.lock()) owner->onPageFailed(*self, error->message);
+    self->events_.failed(self->user_, error->message);
   }
   return TRUE;  // no error page
 }
 
 gboolean GtkBrowserWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                          WebKitPolicyDecisionType type, gpointer data) {
+                                          WebKitPolicyDecisionType type, gpointer data) noexcept {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   auto* self = static_cast<GtkBrowserWindow*>(data);
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
@@ -246,7 +241,7 @@ gboolean GtkBrowserWindow::onDecidePolicy(WebKitWebView*, WebKitPolicyDecision* 
 
 gboolean GtkBrowserWindow::onTlsErrors(WebKitWebView* view, gchar* uri,
                                        GTlsCertificate* certificate, GTlsCertificateFlags,
-                                       gpointer data) {
+                                       gpointer data) noexcept {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   // Once per address, so that a refusal WebKit repeats ends as a failed load.
   if (uri == nullptr || self->retriedURL_ == uri) return FALSE;  // load-failed follows
@@ -262,23 +257,23 @@ gboolean GtkBrowserWindow::onTlsErrors(WebKitWebView* view, gchar* uri,
   return TRUE;
 }
 
-gboolean GtkBrowserWindow::onDelete(GtkWidget* widget, GdkEvent*, gpointer data) {
+gboolean GtkBrowserWindow::onDelete(GtkWidget* widget, GdkEvent*, gpointer data) noexcept {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   gtk_widget_hide(widget);
-  if (auto delegate = self->delegate_.lock()) delegate->onClose(*self);
+  self->events_.closed(self->user_);
   return TRUE;  // keep the window: hiding is closing here
 }
 
 void GtkBrowserWindow::onWebProcessTerminated(WebKitWebView*,
                                               WebKitWebProcessTerminationReason reason,
-                                              gpointer data) {
+                                              gpointer data) noexcept {
   auto* self = static_cast<GtkBrowserWindow*>(data);
   self->loads_.ended(self->view_);
   self->loads_.processEnded();
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
   self->log_("web page process ended unexpectedly");
   // The page is gone and will not finish: a flow waiting for it must not wait forever.
-  if (auto owner = self->owner_.lock()) owner->onPageFailed(*self, "The web page process ended");
+  self->events_.failed(self->user_, "The web page process ended");
 }
 
 }  // namespace parlevo

@@ -3,58 +3,60 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
-#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "platform/browser_window.h"
 #include "platform/linux/webkit/browser_resource.h"
+#include "platform/linux/webkit/webkit_backend.h"
 
 namespace parlevo {
 
 class ExtraTrust;
 class FirstLoadGate;
 
-// One GTK window with its web view, as BrowserWindow. Main thread; callbacks arrive
-// there, through weak references to the owner and the delegate. Destroying the
-// object (even from inside one of its callbacks) disconnects every signal at once
-// and destroys the GTK window on a later turn of the main loop.
-class GtkBrowserWindow final : public BrowserWindow {
+// One GTK window with its web view. Main thread; its reports go there to the events
+// with the user data it was made with. Destroying the object (even from inside one of
+// its reports) disconnects every signal at once and destroys the GTK window on a later
+// turn of the main loop. Its GLib callbacks are noexcept: an exception ends the
+// process here rather than unwind through GLib into the code that iterates the
+// context.
+class GtkBrowserWindow final {
  public:
-  GtkBrowserWindow(LoadedResource resource, std::weak_ptr<BrowserWindowOwner> owner,
+  GtkBrowserWindow(LoadedResource resource, const ParlevoWebKitWindowEvents& events, void* user,
                    const ExtraTrust& trust, FirstLoadGate& loads, void (*log)(const char* line));
-  ~GtkBrowserWindow() override;
+  ~GtkBrowserWindow();
   GtkBrowserWindow(const GtkBrowserWindow&) = delete;
   GtkBrowserWindow& operator=(const GtkBrowserWindow&) = delete;
 
-  void setTitle(const std::string& title) override;
-  void setDelegate(std::weak_ptr<BrowserWindowDelegate> delegate) override;
-  void setFloating() override;
-  Rect frame() const override;
-  void setFrame(const Rect& frame, bool display, bool animate) override;
-  void show() override;
-  void setShowRule(const ShowRule& rule) override;
-  void hide() override;
-  bool isVisible() const override;
-  std::optional<std::string> url() const override;
-  void load(const std::string& url) override;
+  void setTitle(const char* title);
+  void setFloating();
+  Rect frame() const;
+  void setFrame(const Rect& frame);
+  void show();
+  void setShowRule(const ShowRule& rule);
+  void hide();
+  bool isVisible() const;
+  // The view's own text, null before the first load.
+  const char* url() const;
+  void load(const std::string& url);
 
  private:
-  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static void onLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) noexcept;
   static gboolean onLoadFailed(WebKitWebView* view, WebKitLoadEvent event, gchar* uri,
-                               GError* error, gpointer self);
+                               GError* error, gpointer self) noexcept;
   static gboolean onTlsErrors(WebKitWebView* view, gchar* uri, GTlsCertificate* certificate,
-                              GTlsCertificateFlags errors, gpointer self);
+                              GTlsCertificateFlags errors, gpointer self) noexcept;
   static gboolean onDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                 WebKitPolicyDecisionType type, gpointer self);
-  static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+                                 WebKitPolicyDecisionType type, gpointer self) noexcept;
+  static gboolean onDelete(GtkWidget* widget, GdkEvent* event, gpointer self) noexcept;
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                     gpointer self);
+                                     gpointer self) noexcept;
   void connect(gpointer instance, const char* signal, GCallback callback);
   // Runs settle() once the view's signals for the load that just ended are all in.
   void settleLater();
-  static gboolean onSettle(gpointer self);
+  static gboolean onSettle(gpointer self) noexcept;
   void settle();
   // Shows the window when the main frame's address is one of `addresses`.
   void showFor(const ShowAddresses& addresses);
@@ -63,8 +65,8 @@ class GtkBrowserWindow final : public BrowserWindow {
 
   GtkWindow* window_;
   WebKitWebView* view_;
-  std::weak_ptr<BrowserWindowOwner> owner_;
-  std::weak_ptr<BrowserWindowDelegate> delegate_;
+  const ParlevoWebKitWindowEvents events_;
+  void* const user_;
   const ExtraTrust& trust_;
   FirstLoadGate& loads_;
   void (*log_)(const char* line);

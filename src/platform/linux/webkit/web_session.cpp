@@ -16,7 +16,7 @@ WebSession::WebSession(const std::string& dataDirectory, const std::string& cach
   context_ = webkit_web_context_new_with_website_data_manager(manager_);
   // Dialog addresses carry tokens: nothing of a page may be kept on disk.
   webkit_web_context_set_cache_model(context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  std::string cookies = dataDirectory + "/" + kCookiesFileName;
+  std::string cookies = dataDirectory + "/" + PARLEVO_WEBKIT_COOKIES_FILE;
   webkit_cookie_manager_set_persistent_storage(cookieManager(), cookies.c_str(),
                                                WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
   settings_ = webkit_settings_new();

@@ -1,9 +1,11 @@
-// The entry point of libparlevo-webkit.so: initialises GTK when the first window or
-// cookie call needs it and keeps the one back end of the process. Does not decide
-// where data lives or what is logged for a failure; the plug-in does.
+// The entry point of libparlevo-webkit.so and its C function table: initialises GTK
+// when the first window or cookie call needs it and keeps the one web session of the
+// process. Each function catches whatever the C++ below throws, so that nothing of
+// this module's C++ runtime reaches the plug-in. Does not decide where data lives or
+// what is logged for a failure; the plug-in does.
 #include <gtk/gtk.h>
 
-#include <memory>
+#include <string>
 
 #include "platform/linux/extra_trust.h"
 #include "platform/linux/webkit/browser_resource.h"
@@ -12,64 +14,186 @@
 #include "platform/linux/webkit/web_session.h"
 #include "platform/linux/webkit/webkit_backend.h"
 
+struct ParlevoWebKitWindow {
+  parlevo::GtkBrowserWindow window;
+};
+
 namespace parlevo {
 
 namespace {
 
-class GtkWebKitBackend final : public WebKitBackend {
- public:
-  explicit GtkWebKitBackend(const WebKitHost& host)
-      : host_(host),
-        session_(host.dataDirectory, host.cacheDirectory),
-        trust_(host.extraCaFile),
-        cookies_(session_) {}
+struct Backend {
+  explicit Backend(const ParlevoWebKitHost& host)
+      : session(host.dataDirectory, host.cacheDirectory), trust(host.extraCaFile) {}
 
-  BrowserWindowLoad open(const std::string& name,
-                         std::weak_ptr<BrowserWindowOwner> owner) override {
-    LoadedResource resource = loadBrowserResource(name, session_);
-    if (resource.window == nullptr) return {nullptr, "the window resource is missing"};
-    auto window =
-        std::make_shared<GtkBrowserWindow>(resource, owner, trust_, session_.loads(), host_.log);
-    if (auto o = owner.lock()) o->onLoaded(window);
-    return {window, {}};
+  WebSession session;
+  ExtraTrust trust;
+  CookieJar cookies{session};
+};
+
+// Never destroyed: windows and WebKit's own callbacks may outlive static teardown.
+Backend* gBackend = nullptr;
+void (*gLog)(const char* line) = nullptr;
+
+// Runs `call`, answering `failed` when it throws.
+template <typename Result, typename Call>
+Result guarded(Result failed, Call call) noexcept {
+  try {
+    return call();
+  } catch (...) {
+    if (gLog != nullptr) gLog("web window module call failed");
+    return failed;
   }
+}
 
-  void prewarm() override { session_.prewarm(); }
+template <typename Call>
+void guarded(Call call) noexcept {
+  guarded(0, [&] {
+    call();
+    return 0;
+  });
+}
 
-  bool deleteAllCookies(std::chrono::milliseconds limit) override {
-    return cookies_.deleteAll(limit);
+ShowAddresses showAddresses(const ParlevoWebKitShowAddresses& addresses) {
+  const std::string target = addresses.target != nullptr ? addresses.target : "";
+  switch (addresses.kind) {
+    case PARLEVO_WEBKIT_SHOW_ALL:
+      return ShowAddresses::all();
+    case PARLEVO_WEBKIT_SHOW_AT:
+      return ShowAddresses::at(target);
+    case PARLEVO_WEBKIT_SHOW_ALL_BUT:
+      return ShowAddresses::allBut(target);
+    default:
+      return {};
   }
+}
 
-  bool deleteCookiesForURL(const std::string& url, std::chrono::milliseconds limit) override {
-    return cookies_.deleteForURL(url, limit);
-  }
+const char* start(const ParlevoWebKitHost* host) noexcept {
+  gLog = host->log;
+  return guarded<const char*>("the window module could not start", [host]() -> const char* {
+    if (gBackend != nullptr) return nullptr;
+    // A host that runs GTK itself (the Unity editor) has initialised it already.
+    if (gdk_display_get_default() == nullptr) {
+      // The host's locale is its own: number parsing must not change under it.
+      gtk_disable_setlocale();
+      // gtk_init would exit the process without a display.
+      if (!gtk_init_check(nullptr, nullptr)) return "no display";
+    }
+    gBackend = new Backend(*host);
+    return nullptr;
+  });
+}
 
- private:
-  WebKitHost host_;
-  WebSession session_;
-  ExtraTrust trust_;
-  CookieJar cookies_;
+void prewarm() noexcept {
+  guarded([] { gBackend->session.prewarm(); });
+}
+
+ParlevoWebKitCookieCall* deleteCookies(const char* url, void (*done)(void*), void* user) noexcept {
+  return guarded<ParlevoWebKitCookieCall*>(nullptr, [&] {
+    return url == nullptr ? gBackend->cookies.deleteAll(done, user)
+                          : gBackend->cookies.deleteForURL(url, done, user);
+  });
+}
+
+void endCookieCall(ParlevoWebKitCookieCall* call) noexcept {
+  guarded([call] { CookieJar::end(call); });
+}
+
+ParlevoWebKitWindow* openWindow(const char* name, const ParlevoWebKitWindowEvents* events,
+                                void* user, const char** error) noexcept {
+  *error = "the window could not be made";
+  return guarded<ParlevoWebKitWindow*>(nullptr, [&]() -> ParlevoWebKitWindow* {
+    LoadedResource resource = loadBrowserResource(name, gBackend->session);
+    if (resource.window == nullptr) {
+      *error = "the window resource is missing";
+      return nullptr;
+    }
+    return new ParlevoWebKitWindow{
+        {resource, *events, user, gBackend->trust, gBackend->session.loads(), gLog}};
+  });
+}
+
+void destroyWindow(ParlevoWebKitWindow* window) noexcept {
+  guarded([window] { delete window; });
+}
+
+void setTitle(ParlevoWebKitWindow* window, const char* title) noexcept {
+  guarded([&] { window->window.setTitle(title); });
+}
+
+void setFloating(ParlevoWebKitWindow* window) noexcept {
+  guarded([&] { window->window.setFloating(); });
+}
+
+void getFrame(ParlevoWebKitWindow* window, double* x, double* y, double* width,
+              double* height) noexcept {
+  guarded([&] {
+    Rect frame = window->window.frame();
+    *x = frame.x;
+    *y = frame.y;
+    *width = frame.width;
+    *height = frame.height;
+  });
+}
+
+void setFrame(ParlevoWebKitWindow* window, double x, double y, double width,
+              double height) noexcept {
+  guarded([&] { window->window.setFrame({x, y, width, height}); });
+}
+
+void show(ParlevoWebKitWindow* window) noexcept {
+  guarded([&] { window->window.show(); });
+}
+
+void hide(ParlevoWebKitWindow* window) noexcept {
+  guarded([&] { window->window.hide(); });
+}
+
+int isVisible(ParlevoWebKitWindow* window) noexcept {
+  return guarded(0, [&] { return window->window.isVisible() ? 1 : 0; });
+}
+
+void setShowRule(ParlevoWebKitWindow* window, const ParlevoWebKitShowRule* rule) noexcept {
+  guarded([&] {
+    window->window.setShowRule({showAddresses(rule->commits), showAddresses(rule->finishes)});
+  });
+}
+
+const char* url(ParlevoWebKitWindow* window) noexcept {
+  return guarded<const char*>(nullptr, [&] { return window->window.url(); });
+}
+
+void load(ParlevoWebKitWindow* window, const char* url) noexcept {
+  guarded([&] { window->window.load(url); });
+}
+
+constexpr ParlevoWebKitModule kModule = {
+    .version = PARLEVO_WEBKIT_VERSION,
+    .size = sizeof(ParlevoWebKitModule),
+    .start = start,
+    .prewarm = prewarm,
+    .deleteCookies = deleteCookies,
+    .endCookieCall = endCookieCall,
+    .openWindow = openWindow,
+    .destroyWindow = destroyWindow,
+    .setTitle = setTitle,
+    .setFloating = setFloating,
+    .getFrame = getFrame,
+    .setFrame = setFrame,
+    .show = show,
+    .hide = hide,
+    .isVisible = isVisible,
+    .setShowRule = setShowRule,
+    .url = url,
+    .load = load,
 };
 
 }  // namespace
 
 }  // namespace parlevo
 
-extern "C" __attribute__((visibility("default"))) parlevo::WebKitBackend* parlevoWebKitOpen(
-    const parlevo::WebKitHost* host, std::string* error) {
-  // Never destroyed: windows and WebKit's own callbacks may outlive static teardown.
-  static parlevo::WebKitBackend* backend = nullptr;
-  if (backend != nullptr) return backend;
-  // A host that runs GTK itself (the Unity editor) has initialised it already.
-  if (gdk_display_get_default() == nullptr) {
-    // The host's locale is its own: number parsing must not change under it.
-    gtk_disable_setlocale();
-    // gtk_init would exit the process without a display.
-    if (!gtk_init_check(nullptr, nullptr)) {
-      *error = "no display";
-      return nullptr;
-    }
-  }
-  backend = new parlevo::GtkWebKitBackend(*host);
-  return backend;
+// The only symbol the module exports (webkit_module.map).
+extern "C" __attribute__((visibility("default"))) const ParlevoWebKitModule*
+parlevoWebKitModule() noexcept {
+  return &parlevo::kModule;
 }
