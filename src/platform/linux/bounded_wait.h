@@ -5,6 +5,7 @@
 #include <chrono>
 #include <mutex>
 #include <optional>
+#include <utility>
 
 #include "platform/linux/glib_ptr.h"
 
@@ -37,8 +38,8 @@ class BoundedWait {
   }
 
   // Starts one cancellable GIO step with this wait's cancellable and iterates until it
-  // has answered: a step cancelled at the deadline answers too, with an error. The
-  // caller owns the result.
+  // has answered: a step cancelled at the deadline answers too, with an error. Steps
+  // of one wait share its deadline. The caller owns the result.
   template <typename Start>
   GAsyncResult* answer(Start start) {
     GAsyncResult* result = nullptr;
