@@ -2,7 +2,8 @@
 # The shipped natives in a runtime root (runtime_root.sh): the driver, built in the
 # Debian 11 build root, loads them with RTLD_NOW, logs in to Facebook with the login
 # agent left automatic (no display, so the browser agent, through the stand-in
-# xdg-open), reads the token back and posts an image, all against the service emulator,
+# xdg-open), reads the token back, posts an image and logs in again by a device code
+# once it has set a client token from code, all against the service emulator,
 # which runs outside the root on loopback. No process may be left, in the root or of
 # the emulator, and no mount.
 # Usage: roots_test.sh SUITE PLUGINS_DIR DRIVER. Needs root: else sudo without a
@@ -37,9 +38,11 @@ for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
 port=$(cat "$work/port")
 cp "$work/emulator/cert.pem" "$work/ca.pem"
 # Already logged in at the emulator: its authorize page redirects at once, as the real
-# one does for a user with a session, so the stand-in browser needs no script.
+# one does for a user with a session, so the stand-in browser needs no script. The
+# device page offers the latest code, and the device login polls every second.
 curl --silent --show-error --fail --cacert "$work/ca.pem" --output /dev/null \
-  --data '{"facebook_logged_in": true}' "https://127.0.0.1:$port/_emulator/scenario"
+  --data '{"facebook_logged_in": true, "auto_submit": true, "device_interval": 1}' \
+  "https://127.0.0.1:$port/_emulator/scenario"
 
 host=127.0.0.1:$port
 status=0
@@ -54,10 +57,12 @@ bash "$source/scripts/in-root" "$root" --bind "$plugins:/parlevo/plugins:ro" \
   /parlevo/test/bin/in_root.sh /parlevo/test/bin/parlevo_root_driver /parlevo/plugins "$token" \
     /parlevo/test/image.png || status=$?
 
-# The login went through the browser agent, and the upload reached the emulator.
+# The first login went through the browser agent, the upload reached the emulator, and
+# the second login was a device login.
 requests=$(curl --silent --show-error --fail --cacert "$work/ca.pem" \
              "https://127.0.0.1:$port/_emulator/requests")
-for path in /oauth/authorize /1.1/statuses/update_with_media.json; do
+for path in /oauth/authorize /1.1/statuses/update_with_media.json /device/login \
+  /device/login_status; do
   grep -q "\"path\": \"$path\"" <<<"$requests" || { echo "the emulator saw no $path"; status=1; }
 done
 if grep -q " $root/" /proc/mounts; then

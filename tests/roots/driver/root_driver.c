@@ -1,7 +1,8 @@
 /* Loads the shipped natives as a game does (the bridge, then the plug-in, each with
  * RTLD_NOW), logs in to Facebook with the login agent left automatic, reads the token
- * back and posts an image, taking each outcome from the bridge's queue while it pumps
- * like a frame loop. Prints one line per outcome, never a token.
+ * back, posts an image, then logs in again with a client token set from code (the device
+ * login), taking each outcome from the bridge's queue while it pumps like a frame loop.
+ * Prints one line per outcome, never a token.
  * Usage: parlevo_root_driver PLUGIN_DIR EXPECTED_TOKEN IMAGE_FILE
  * Exit status: 0 when every outcome was the expected one, 1 otherwise. */
 
@@ -25,6 +26,7 @@ typedef struct Natives {
   void (*facebookLogin)(const char*, int32_t);
   char* (*facebookGetAccessToken)(void);
   void (*twitterPostImage)(const char*, const char*, const char*);
+  void (*setSetting)(const char*, const char*);
   int32_t (*take)(ParlevoBridgeMessage*);
   void (*release)(ParlevoBridgeMessage*);
 } Natives;
@@ -59,6 +61,7 @@ static int load(const char* folder, Natives* natives) {
          FIND(plugin, "_facebookLogin", natives->facebookLogin) &
          FIND(plugin, "_facebookGetAccessToken", natives->facebookGetAccessToken) &
          FIND(plugin, "_twitterPostImage", natives->twitterPostImage) &
+         FIND(plugin, "_parlevoSetSetting", natives->setSetting) &
          FIND(bridge, "parlevoBridgeTake", natives->take) &
          FIND(bridge, "parlevoBridgeRelease", natives->release);
 }
@@ -115,5 +118,12 @@ int main(int argc, char** argv) {
 
   natives.twitterPostImage("From the runtime root", argv[3], "OAuth oauth_consumer_key=\"root\"");
   int posted = await_outcome(&natives, "TwitterMac", "postImageSucceeded", NULL);
-  return ok && held_ok && posted ? 0 : 1;
+
+  /* No window here, and now a client token: the automatic agent takes the device login. */
+  natives.setSetting("PARLEVO_FACEBOOK_CLIENT_TOKEN", "CLIENTTOKEN0");
+  natives.facebookInit("456");
+  natives.facebookLogin("email,user_friends", 1);
+  int coded = await_outcome(&natives, "FacebookMac", "didReceiveDeviceCode", NULL);
+  int device = coded && await_outcome(&natives, "FacebookMac", "didReceiveAccessToken", token);
+  return ok && held_ok && posted && device ? 0 : 1;
 }
