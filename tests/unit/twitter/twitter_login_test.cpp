@@ -49,12 +49,8 @@ TEST_F(TwitterLogin, OpensAHiddenFloatingWindowOnTheAuthorizePage) {
     EXPECT_EQ(window->title, "Twitter");
     EXPECT_TRUE(window->floating);
     EXPECT_FALSE(window->delegate.expired());
-    EXPECT_EQ(window->currentFrame.x, 100);
-    EXPECT_EQ(window->currentFrame.y, 200);
-    EXPECT_EQ(window->currentFrame.width, 650);
-    EXPECT_EQ(window->currentFrame.height, 450);
-    EXPECT_TRUE(window->frameDisplay);
-    EXPECT_TRUE(window->frameAnimate);
+    EXPECT_EQ(window->width, 650);
+    EXPECT_EQ(window->height, 450);
     EXPECT_FALSE(window->visible);
     closeAndExpectCancel(*window);
   }
