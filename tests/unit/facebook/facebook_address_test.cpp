@@ -7,21 +7,20 @@
 #include "facebook/float_value.h"
 #include "facebook/like_match.h"
 #include "facebook/permission_text.h"
+#include "named_cases.h"
 #include "support/address_match.h"
 #include "support/case_folding.h"
 
 namespace parlevo {
 namespace {
 
+using testing::PrintTo;
+
 struct MatchCase {
   const char* name;
   std::string address;
   bool matches;
 };
-
-void PrintTo(const MatchCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class AddressTail : public ::testing::TestWithParam<MatchCase> {};
 
@@ -49,7 +48,7 @@ INSTANTIATE_TEST_SUITE_P(
                   false},
         MatchCase{"other_host", "http://www.example.tes:8080/connect/login_success.html", false},
         MatchCase{"shorter_than_scheme", "http:/", false}, MatchCase{"empty", "", false}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 struct ParameterCase {
   const char* name;
@@ -57,10 +56,6 @@ struct ParameterCase {
   std::string url;
   std::optional<std::string> value;
 };
-
-void PrintTo(const ParameterCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class ParameterExtraction : public ::testing::TestWithParam<ParameterCase> {};
 
@@ -83,17 +78,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParameterCase{"inside_a_longer_name", "token=", "h?access_token=T&token=U", "T"},
         ParameterCase{"first_occurrence", "a=", "h?a=1&a=2", "1"},
         ParameterCase{"missing", "access_token=", "h#error=x", std::nullopt}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 struct FloatCase {
   const char* name;
   std::string text;
   double value;
 };
-
-void PrintTo(const FloatCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class FloatValue : public ::testing::TestWithParam<FloatCase> {};
 
@@ -116,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"hex_is_not_read", "0x10", 0}, FloatCase{"overflow", "1e39", HUGE_VAL},
         FloatCase{"negative_overflow", "-1e39", -HUGE_VAL}, FloatCase{"underflow", "1e-60", 0},
         FloatCase{"long_digit_run_overflows", std::string(50, '9'), HUGE_VAL}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 struct LikeCase {
   const char* name;
@@ -124,10 +115,6 @@ struct LikeCase {
   std::string pattern;
   bool matches;
 };
-
-void PrintTo(const LikeCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class CaseInsensitiveLike : public ::testing::TestWithParam<LikeCase> {};
 
@@ -155,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LikeCase{"greek_final_sigma", "\xCF\x82", "\xCE\xA3", true},
                       LikeCase{"cyrillic", "\xD0\x94\xD0\x90", "\xD0\xB4\xD0\xB0", true},
                       LikeCase{"different_letters", "caf\xC3\xA9", "cafe", false}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 TEST(SimpleCaseFold, FoldsOneCodePointToOne) {
   EXPECT_EQ(simpleCaseFold(U'A'), U'a');
@@ -175,10 +162,6 @@ struct SplitCase {
   std::optional<PermissionList> list;
 };
 
-void PrintTo(const SplitCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class PermissionSplit : public ::testing::TestWithParam<SplitCase> {};
 
 TEST_P(PermissionSplit, CutsAtEveryCommaAndJoinsBack) {
@@ -194,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"empty_name_kept", "a,,b", PermissionList{"a", "", "b"}},
                       SplitCase{"no_trimming", " a , b", PermissionList{" a ", " b"}},
                       SplitCase{"trailing_comma", "a,", PermissionList{"a", ""}}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 }  // namespace
 }  // namespace parlevo

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "parlevo/parlevo.h"
 #include "web/open_windows.h"
 #include "window_flow_fixture.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 using testing::FakeBrowserWindow;
 using testing::RecordedMessages;
@@ -76,10 +79,6 @@ struct FinishCase {
   std::vector<std::string> log;
 };
 
-void PrintTo(const FinishCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class TwitterLoginTest : public TwitterLogin, public ::testing::WithParamInterface<FinishCase> {};
 
 TEST_P(TwitterLoginTest, FinishedPageDecidesInOrder) {
@@ -141,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"login completed with url: https://127.0.0.2:9/a\\nb/oauth_token=T"}},
         FinishCase{"names_are_case_sensitive", kCb + "?OAUTH_TOKEN=T&Denied=x", std::nullopt, {}},
         FinishCase{"neither", kCb + "?other=1", std::nullopt, {}}),
-    [](const ::testing::TestParamInfo<FinishCase>& param) { return param.param.name; });
+    testing::caseName);
 
 TEST_F(TwitterLogin, CloseBeforeAResultCancelsOnceAndLetsGo) {
   auto window = open();
