@@ -27,6 +27,17 @@ PARLEVO_EXPORT void UnitySendMessage(const char* receiver, const char* method, c
  * and delivers queued host messages. Never blocks. */
 PARLEVO_EXPORT void _parlevoPump(void);
 
+/* Makes one of the plug-in's settings from code (docs/login-agents.md): name is a
+ * setting's environment name (PARLEVO_LOGIN_AGENT, PARLEVO_LOOPBACK_PORT,
+ * PARLEVO_BROWSER_TIMEOUT, PARLEVO_FACEBOOK_CLIENT_TOKEN, PARLEVO_GRAPH_HOST,
+ * PARLEVO_FACEBOOK_WEB_HOST, PARLEVO_FACEBOOK_COOKIE_DOMAIN, PARLEVO_TWITTER_API_HOST,
+ * PARLEVO_TWITTER_WEB_HOST); a null or empty value removes the setting made in code. It
+ * applies from the next flow that reads it; the environment variable of the same name,
+ * where set and not empty, still wins. A null or non-UTF-8 name, an unknown name or a
+ * value the setting does not allow changes nothing and logs one line, which never holds
+ * the value. Sends no message. */
+PARLEVO_EXPORT void _parlevoSetSetting(const char* name, const char* value);
+
 /* Initialises Facebook with the application id (null counts as empty); the persisted
  * token comes back at once. Ends with no message: it sends none. */
 PARLEVO_EXPORT void _facebookInit(const char* appId);
@@ -37,7 +48,11 @@ PARLEVO_EXPORT void _facebookInit(const char* appId);
  * "cancelled" when the user closed the login window, or when a newer login replaced one
  * waiting in the desktop's browser). Ends with no message before _facebookInit. Where
  * the login runs in the desktop's browser (docs/login-agents.md), no answer within the
- * time limit ends it as didFailWithError with a text that says so. */
+ * time limit ends it as didFailWithError with a text that says so. Where it runs as a
+ * device login, FacebookMac didReceiveDeviceCode comes first with the JSON object
+ * {"user_code":..., "verification_uri":..., "expires_in":seconds} for the game to show;
+ * an expired or refused code ends it as didFailWithError with a text that says why. A
+ * newer login or _facebookInit ends a pending device login without a message. */
 PARLEVO_EXPORT void _facebookLogin(const char* permissions, int32_t forceRelogin);
 
 /* The token in hand as a new string the caller frees with free(), or null. Sends no

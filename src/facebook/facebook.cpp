@@ -1,6 +1,7 @@
 #include "facebook/facebook.h"
 
 #include "facebook/facebook_browser_login.h"
+#include "facebook/facebook_device_login.h"
 #include "facebook/facebook_endpoints.h"
 #include "facebook/facebook_web_view_controller.h"
 #include "facebook/like_match.h"
@@ -18,6 +19,8 @@ namespace {
 constexpr const char* kBrowserResource = "FacebookBrowser";
 constexpr const char* kCancelled = "cancelled";
 constexpr const char* kNoWindow = "the login window could not be opened";
+constexpr const char* kNoClientToken =
+    "the device login needs the app's client token: PARLEVO_FACEBOOK_CLIENT_TOKEN is not set";
 }  // namespace
 
 Facebook::Facebook(const std::optional<std::string>& appId,
@@ -37,6 +40,8 @@ Facebook::~Facebook() {
 
 void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>& permissions,
                                             bool cached) {
+  // A pending device login ends without a word, as a window's replaced login does.
+  deviceLogin_.reset();
   const std::optional<std::string> text = permissionText(permissions);
   if (!cached) clearToken();
   // The stores were read at init; a login reads them again only after this process
@@ -52,7 +57,9 @@ void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>&
   }
   clearToken();
   const LoginAgent agent = agentSettings().agent;
-  if (agent != LoginAgent::Browser && !webViewController_) {
+  // The agent may change from code between two logins.
+  const bool inWindow = agent == LoginAgent::Automatic || agent == LoginAgent::Window;
+  if (inWindow && !webViewController_) {
     auto controller = std::make_shared<FacebookWebViewController>();
     BrowserWindowLoad load = platform().windows->open(kBrowserResource, controller);
     if (load.window) {
@@ -63,15 +70,31 @@ void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>&
       return;
     }
   }
-  if (!webViewController_) {
-    auto login = std::make_shared<FacebookBrowserLogin>(weak_from_this(), appId_.value_or(""), text,
-                                                        !cached);
-    browserLogin_ = login;
-    BrowserFlows::shared().start(BrowserFlowKind::FacebookLogin, std::move(login));
+  if (!inWindow || !webViewController_) {
+    loginWithoutWindow(agent, text, !cached);
     return;
   }
   webViewController_->startLogin(weak_from_this(), text,
                                  endpoints::facebookAuthorize(appId_.value_or(""), text));
+}
+
+void Facebook::loginWithoutWindow(LoginAgent agent, const std::optional<std::string>& permissions,
+                                  bool reauthenticate) {
+  const std::string clientToken = agentSettings().facebookClientToken;
+  if (agent == LoginAgent::Device || (agent == LoginAgent::Automatic && !clientToken.empty())) {
+    if (clientToken.empty()) {
+      notifyDelegateForToken(std::nullopt, kNoClientToken);
+      return;
+    }
+    deviceLogin_ = std::make_shared<FacebookDeviceLogin>(weak_from_this(), appId_.value_or(""),
+                                                         clientToken, permissions);
+    deviceLogin_->start();
+    return;
+  }
+  auto login = std::make_shared<FacebookBrowserLogin>(weak_from_this(), appId_.value_or(""),
+                                                      permissions, reauthenticate);
+  browserLogin_ = login;
+  BrowserFlows::shared().start(BrowserFlowKind::FacebookLogin, std::move(login));
 }
 
 bool Facebook::isFresh(const std::optional<std::string>& permissions) const {
@@ -122,6 +145,10 @@ void Facebook::notifyDelegateForToken(const std::optional<FacebookAuthentication
   result.valid = true;
   result.token = token->authenticationToken();
   if (auto delegate = delegate_.lock()) delegate->tokenResult(result);
+}
+
+void Facebook::notifyDelegateForDeviceCode(const std::string& message) {
+  if (auto delegate = delegate_.lock()) delegate->deviceCodeReceived(message);
 }
 
 void Facebook::reviveTokenFromDefaults() {

@@ -7,10 +7,12 @@
 #include "facebook/facebook_authentication_token.h"
 #include "facebook/permission_text.h"
 #include "facebook/persisted_token.h"
+#include "host/agent_settings.h"
 
 namespace parlevo {
 
 class FacebookBrowserLogin;
+class FacebookDeviceLogin;
 class FacebookWebViewController;
 
 // The outcome of one login: valid exactly when a token was reported, with that
@@ -30,19 +32,22 @@ class FacebookDelegate {
  public:
   virtual ~FacebookDelegate() = default;
   virtual void tokenResult(const TokenResult& result) = 0;
+  // A device login's code for the game to show: {"user_code":..., "verification_uri":...,
+  // "expires_in":N}.
+  virtual void deviceCodeReceived(const std::string& message) = 0;
 };
 
 // The desktop Facebook client: reuses the token in hand when it is fresh for the
 // requested permissions, else runs the OAuth user-agent flow in the login window, or in
-// the desktop's browser where the agent says so. It persists every token it reports.
-// Main thread only.
+// the desktop's browser, or logs in by a code for devices, as the agent says. It
+// persists every token it reports. Main thread only.
 class Facebook : public std::enable_shared_from_this<Facebook> {
  public:
   // Revives the persisted token at once, whatever its expiry.
   Facebook(const std::optional<std::string>& appId, std::weak_ptr<FacebookDelegate> delegate,
            std::shared_ptr<PersistedToken> persisted);
   // Hides a login window that is still on screen and ends a login pending in the
-  // browser: nobody is left to report to.
+  // browser or by a device code: nobody is left to report to.
   ~Facebook();
   Facebook(const Facebook&) = delete;
   Facebook& operator=(const Facebook&) = delete;
@@ -62,6 +67,7 @@ class Facebook : public std::enable_shared_from_this<Facebook> {
   std::optional<std::string> accessToken() const;
   void notifyDelegateForToken(const std::optional<FacebookAuthenticationToken>& token,
                               const std::optional<std::string>& error);
+  void notifyDelegateForDeviceCode(const std::string& message);
   void reviveTokenFromDefaults();
   // Drops the token in hand; the persisted token stays.
   void clearToken();
@@ -74,12 +80,16 @@ class Facebook : public std::enable_shared_from_this<Facebook> {
 
  private:
   bool isFresh(const std::optional<std::string>& permissions) const;
+  // Where no window runs the login: by a device code, else in the desktop's browser.
+  void loginWithoutWindow(LoginAgent agent, const std::optional<std::string>& permissions,
+                          bool reauthenticate);
 
   std::optional<std::string> appId_;
   std::weak_ptr<FacebookDelegate> delegate_;
   std::shared_ptr<PersistedToken> persisted_;
   std::shared_ptr<FacebookWebViewController> webViewController_;
   std::weak_ptr<FacebookBrowserLogin> browserLogin_;  // kept by the browser agent
+  std::shared_ptr<FacebookDeviceLogin> deviceLogin_;  // the latest, ended or not
   std::optional<FacebookAuthenticationToken> authToken_;
 };
 

@@ -42,4 +42,12 @@ std::string facebookCookieHttps() {
   return "https://" + hostSettings().facebookCookieDomain;
 }
 
+std::string facebookDeviceLogin() {
+  return "https://" + hostSettings().graphHost + "/device/login";
+}
+
+std::string facebookDeviceLoginStatus() {
+  return "https://" + hostSettings().graphHost + "/device/login_status";
+}
+
 }  // namespace parlevo::endpoints

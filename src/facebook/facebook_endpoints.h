@@ -21,6 +21,9 @@ std::string facebookDialogBase();  // ends in "/dialog/"
 std::string facebookUsageReport();
 std::string facebookCookieHttp();
 std::string facebookCookieHttps();
+// Login for devices: where the code is asked for, and where its outcome is polled.
+std::string facebookDeviceLogin();
+std::string facebookDeviceLoginStatus();
 
 }  // namespace endpoints
 }  // namespace parlevo

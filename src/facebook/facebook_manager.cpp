@@ -39,8 +39,9 @@ void FacebookManager::setAppId(const std::optional<std::string>& appId) {
   facebook_ = std::make_shared<Facebook>(appId, weak_from_this(), persisted_);
   // After the persisted token is read: the prewarm loads the window module on the UI
   // thread, and that load holds the dynamic loader's lock, which the token's first read
-  // would wait for. Never for the browser agent, which needs no window.
-  if (agentSettings().agent != LoginAgent::Browser) platform().windows->prewarm();
+  // would wait for. Never for the browser and device agents, whose logins need no window.
+  const LoginAgent agent = agentSettings().agent;
+  if (agent != LoginAgent::Browser && agent != LoginAgent::Device) platform().windows->prewarm();
   platform().mainQueue->postAfter(kUsageReportDelay,
                                   [self = shared_from_this()] { self->publishPluginUsage(); });
 }
@@ -66,6 +67,10 @@ void FacebookManager::tokenResult(const TokenResult& result) {
   } else {
     queueHostMessage(kReceiver, messages::facebook::kDidFailWithError, result.error);
   }
+}
+
+void FacebookManager::deviceCodeReceived(const std::string& message) {
+  queueHostMessage(kReceiver, messages::facebook::kDidReceiveDeviceCode, message);
 }
 
 void FacebookManager::publishPluginUsage() {

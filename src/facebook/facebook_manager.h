@@ -30,6 +30,7 @@ class FacebookManager : public FacebookDelegate,
   void loginWithPermissions(const std::optional<PermissionList>& permissions, bool forceRelogin);
   std::optional<std::string> getAccessToken() const;
   void tokenResult(const TokenResult& result) override;
+  void deviceCodeReceived(const std::string& message) override;
   // Hands the usage report to the background queue.
   void publishPluginUsage();
   void showDialog(const std::optional<std::string>& dialog, std::optional<nlohmann::json> params,

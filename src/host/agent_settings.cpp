@@ -1,8 +1,10 @@
 #include "host/agent_settings.h"
 
+#include <cctype>
 #include <optional>
 #include <string>
 
+#include "host/code_settings.h"
 #include "host/environment_cache.h"
 #include "support/log_line.h"
 
@@ -22,35 +24,64 @@ std::optional<long> wholeNumber(const std::string& text, long maximum) {
   return value;
 }
 
+// The value of the named setting read by `parse`, else `fallback`, with one line for a
+// value that is there but not allowed.
+template <typename T, typename Parse>
+T setting(const Environment& environment, const char* name, Parse parse, const char* allowed,
+          T fallback) {
+  std::string text = settingValue(environment, name).value_or("");
+  if (text.empty()) return fallback;
+  if (auto value = parse(text)) return *value;
+  logLine("ignoring %@: %@", {name, allowed});
+  return fallback;
+}
+
 AgentSettings readAgentSettings(const Environment& environment) {
   AgentSettings settings;
-  std::string agent = environment.get("PARLEVO_LOGIN_AGENT").value_or("");
-  if (agent == "window") {
-    settings.agent = LoginAgent::Window;
-  } else if (agent == "browser") {
-    settings.agent = LoginAgent::Browser;
-  } else if (!agent.empty()) {
-    logLine("ignoring PARLEVO_LOGIN_AGENT: neither window nor browser");
-  }
-  std::string port = environment.get("PARLEVO_LOOPBACK_PORT").value_or("");
-  if (std::optional<long> value = wholeNumber(port, 65535)) {
-    settings.loopbackPort = static_cast<int>(*value);
-  } else if (!port.empty()) {
-    logLine("ignoring PARLEVO_LOOPBACK_PORT: not a port number from 0 to 65535");
-  }
-  std::string timeout = environment.get("PARLEVO_BROWSER_TIMEOUT").value_or("");
-  std::optional<long> seconds = wholeNumber(timeout, 86400);
-  if (seconds && *seconds > 0) {
-    settings.browserTimeout = std::chrono::seconds(*seconds);
-  } else if (!timeout.empty()) {
-    logLine("ignoring PARLEVO_BROWSER_TIMEOUT: not a whole number of seconds from 1 to 86400");
-  }
+  settings.agent = setting(environment, "PARLEVO_LOGIN_AGENT", loginAgentValue, kLoginAgentValues,
+                           settings.agent);
+  settings.loopbackPort = setting(environment, "PARLEVO_LOOPBACK_PORT", loopbackPortValue,
+                                  kLoopbackPortValues, settings.loopbackPort);
+  settings.browserTimeout = setting(environment, "PARLEVO_BROWSER_TIMEOUT", browserTimeoutValue,
+                                    kBrowserTimeoutValues, settings.browserTimeout);
+  settings.facebookClientToken = setting(
+      environment, "PARLEVO_FACEBOOK_CLIENT_TOKEN",
+      [](const std::string& text) {
+        return isClientTokenValue(text) ? std::optional(text) : std::nullopt;
+      },
+      kClientTokenValues, std::string());
   return settings;
 }
 
 }  // namespace
 
-const AgentSettings& agentSettings() {
+std::optional<LoginAgent> loginAgentValue(const std::string& text) {
+  if (text == "window") return LoginAgent::Window;
+  if (text == "browser") return LoginAgent::Browser;
+  if (text == "device") return LoginAgent::Device;
+  return std::nullopt;
+}
+
+std::optional<int> loopbackPortValue(const std::string& text) {
+  if (std::optional<long> value = wholeNumber(text, 65535)) return static_cast<int>(*value);
+  return std::nullopt;
+}
+
+std::optional<std::chrono::seconds> browserTimeoutValue(const std::string& text) {
+  std::optional<long> seconds = wholeNumber(text, 86400);
+  if (!seconds || *seconds == 0) return std::nullopt;
+  return std::chrono::seconds(*seconds);
+}
+
+bool isClientTokenValue(const std::string& text) {
+  if (text.empty() || text.size() > 256) return false;
+  for (char c : text) {
+    if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+  }
+  return true;
+}
+
+AgentSettings agentSettings() {
   return environmentCache<AgentSettings, readAgentSettings>();
 }
 

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "host/code_settings.h"
 #include "host/environment_cache.h"
 #include "support/log_line.h"
 
@@ -10,11 +11,11 @@ namespace parlevo {
 namespace {
 
 std::string hostSetting(const Environment& environment, const char* name, const char* fallback) {
-  std::optional<std::string> value = environment.get(name);
+  std::optional<std::string> value = settingValue(environment, name);
   if (!value || value->empty()) return fallback;
   if (!isBareHost(*value)) {
     // A path or query in a host setting would change every address built from it.
-    logLine("ignoring host setting %@: not a host name with an optional port", {name});
+    logLine("ignoring host setting %@: %@", {name, kBareHostValues});
     return fallback;
   }
   return *value;
@@ -50,7 +51,7 @@ bool isBareHost(const std::string& value) {
   return std::stoi(port) <= 65535;
 }
 
-const HostSettings& hostSettings() {
+HostSettings hostSettings() {
   return environmentCache<HostSettings, readHostSettings>();
 }
 

@@ -6,7 +6,8 @@
 namespace parlevo {
 
 // Where the two web services live. Each host is a bare host name with an optional
-// ":port", from the environment, read once per installed platform.
+// ":port", from the settings (host/code_settings.h), read afresh for each installed
+// platform and each setting made in code.
 struct HostSettings {
   std::string graphHost;
   std::string facebookWebHost;
@@ -16,9 +17,10 @@ struct HostSettings {
 };
 
 // Any thread.
-const HostSettings& hostSettings();
+HostSettings hostSettings();
 
 // A bare host with an optional port: letters, digits, "-", "." and one ":port".
 bool isBareHost(const std::string& value);
+inline constexpr char kBareHostValues[] = "not a host name with an optional port";
 
 }  // namespace parlevo

@@ -8,6 +8,7 @@ namespace facebook {
 inline constexpr char kReceiver[] = "FacebookMac";
 inline constexpr char kDidReceiveAccessToken[] = "didReceiveAccessToken";
 inline constexpr char kDidFailWithError[] = "didFailWithError";
+inline constexpr char kDidReceiveDeviceCode[] = "didReceiveDeviceCode";
 inline constexpr char kDialogFinishedWithUrl[] = "dialogFinishedWithUrl";
 inline constexpr char kDialogFailed[] = "dialogFailed";
 }  // namespace facebook

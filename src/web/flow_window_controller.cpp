@@ -16,7 +16,8 @@ void FlowWindowController::open(double width, double height, const std::string& 
     return;
   }
   BrowserWindowLoad load = OpenWindows::shared().open(shared_from_this());
-  if (!load.window && agent == LoginAgent::Automatic) {
+  // The device agent is the Facebook login's alone: the other flows choose as Automatic.
+  if (!load.window && agent != LoginAgent::Window) {
     inBrowser();
     return;
   }

@@ -59,6 +59,16 @@ windows_cases() {
   PATH=$stand_in:$PATH PARLEVO_LOOPBACK_PORT=0 flow "a login through the browser agent" \
     '{"auto_submit": true}' '^message FacebookMac didReceiveAccessToken EMUTOKEN123abc$' \
     --login-agent browser facebook-init 123 -- facebook-login email,user_photos
+  echo "CLIENTTOKEN0" >"$work/client-token"
+  PATH=$stand_in:$PATH flow "a login by a device code, entered in the browser" \
+    '{"auto_submit": true, "device_interval": 1}' \
+    '^message FacebookMac didReceiveAccessToken EMUTOKEN123abc$' \
+    --login-agent device --facebook-client-token-file "$work/client-token" \
+    facebook-init 123 -- facebook-login email,user_friends
+  grep -qE '^message FacebookMac didReceiveDeviceCode \{"user_code":"[A-Z2-9]{8}","verification_uri":"https://127\.0\.0\.1:[0-9]+/device","expires_in":420\}$' \
+    "$out" || fail "no device code line"
+  has_line "request https POST /device/login"
+  ! grep -qF CLIENTTOKEN0 "$out" "$err" || fail "the client token was printed"
 }
 
 calls_cases() {

@@ -77,6 +77,11 @@ nlohmann::json EmulatorProcess::requests(const std::string& path) {
       control("GET", "/_emulator/requests" + (path.empty() ? "" : "?path=" + path), ""));
 }
 
+void EmulatorProcess::enterDeviceCode(const std::string& userCode) {
+  // The emulator's user codes are letters and digits: the form needs no escaping.
+  control("POST", "/device", "user_code=" + userCode);
+}
+
 std::string EmulatorProcess::control(const std::string& method, const std::string& target,
                                      const std::string& body) {
   return emulator::control(port_, method, target, body);

@@ -32,6 +32,10 @@ class EmulatorProcess {
   // Recorded requests, optionally only those with this path.
   nlohmann::json requests(const std::string& path = "");
 
+  // The user enters a device login's code on the emulator's page; throws for a code it
+  // never gave.
+  void enterDeviceCode(const std::string& userCode);
+
   void stop();
 
   // A recorded request's body, decoded.

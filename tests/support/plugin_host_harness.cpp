@@ -36,6 +36,7 @@ PluginHost::PluginHost(const std::string& path)
   if (plugin_ == nullptr) throw std::runtime_error(dlerror());
   bind(plugin_, queueHostMessage, "UnitySendMessage");
   bind(plugin_, pump, "_parlevoPump");
+  bind(plugin_, setSetting, "_parlevoSetSetting");
   bind(plugin_, facebookInit, "_facebookInit");
   bind(plugin_, facebookLogin, "_facebookLogin");
   bind(plugin_, facebookGetAccessToken, "_facebookGetAccessToken");

@@ -26,6 +26,7 @@ class PluginHost {
 
   decltype(&UnitySendMessage) queueHostMessage = nullptr;
   decltype(&_parlevoPump) pump = nullptr;
+  decltype(&_parlevoSetSetting) setSetting = nullptr;
   decltype(&_facebookInit) facebookInit = nullptr;
   decltype(&_facebookLogin) facebookLogin = nullptr;
   decltype(&_facebookGetAccessToken) facebookGetAccessToken = nullptr;

@@ -249,6 +249,28 @@ TEST_P(UnityGame, WindowFlowsAndTheUploadReachTheirEvents) {
             std::string::npos);
 }
 
+// The login by a device code, chosen and given its client token from code: the game
+// hears the code (a player with runInBackground on, the editor with the project's
+// setting left alone), the player enters it elsewhere, and the token arrives as from
+// the window.
+TEST_P(UnityGame, ADeviceLoginShowsTheCodeThenTheTokenArrives) {
+  emulator->setScenario({{"device_interval", 1}});
+  const bool inEditor = GetParam() == Layout::Editor;
+  GameRun run = game().play("device");
+  expectClean(run);
+  EXPECT_TRUE(has(run, "event DeviceCodeReceived https://" + emulator->host() + "/device 420"))
+      << describe(run);
+  EXPECT_TRUE(has(run, inEditor ? "runInBackground code False" : "runInBackground code True"))
+      << describe(run);
+  EXPECT_TRUE(has(run, "event AccessTokenReceived EMUTOKEN123abc")) << describe(run);
+  EXPECT_TRUE(has(run, "runInBackground after False")) << describe(run);
+  auto asked = emulator->requests("/device/login");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(EmulatorProcess::body(asked[0]),
+            "access_token=4242%7CCLIENTTOKEN0&scope=email,user_friends");
+  EXPECT_EQ(run.errors.find("CLIENTTOKEN0"), std::string::npos) << run.errors;
+}
+
 std::string layoutName(const ::testing::TestParamInfo<Layout>& layout) {
   switch (layout.param) {
     case Layout::Player:

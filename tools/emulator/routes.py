@@ -5,12 +5,13 @@ from collections import namedtuple
 
 import markup
 import pages_api
+import pages_device as device
 import pages_facebook as facebook
 import pages_twitter as twitter
 from markup import esc
 from messages import Response
 
-Context = namedtuple("Context", "scenario port")
+Context = namedtuple("Context", "scenario port devices")
 
 
 def _authorize(request, ctx):
@@ -35,6 +36,10 @@ _ROUTES = [
     ({"GET"}, "/connect/login_success.html", facebook.login_success),
     ({"GET"}, "/connect/uiserver.php", facebook.uiserver),
     ({"POST"}, "/impression.php", facebook.impression),
+    ({"POST"}, "/device/login", device.login),
+    ({"POST"}, "/device/login_status", device.login_status),
+    ({"GET"}, "/device", device.device_page),
+    ({"POST"}, "/device", device.enter_code),
     # /dialog/return stays a plain page so it can serve as a dialog's redirect target.
     ({"GET"}, re.compile(r"/dialog/(?!return$)[^/]+"), facebook.dialog),
     ({"GET"}, "/twitter/callback", twitter.callback),

@@ -59,7 +59,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self._drop()
             return
         page = routes.find(request)
-        response = page(request, routes.Context(scenario, emulator.port))
+        response = page(request, routes.Context(scenario, emulator.port, emulator.state.devices))
         if response is DROP:
             self._drop()
         else:

@@ -5,6 +5,8 @@ import copy
 import hashlib
 import threading
 
+from device_codes import DeviceCodes
+
 DEFAULTS = {
     "facebook_logged_in": False,
     "facebook_outcome": "approve",
@@ -22,6 +24,11 @@ DEFAULTS = {
     "api_body": None,
     "twitter_callback": "https://127.0.0.2:{port}/twitter/callback",
     "twitter_outcome": "approve",
+    "device_outcome": "approve",
+    "device_pending_polls": 0,
+    "device_too_fast_polls": 0,
+    "device_interval": 5,
+    "device_expires_in": 420,
 }
 
 _CHOICES = {
@@ -29,9 +36,12 @@ _CHOICES = {
     "twitter_outcome": ("approve", "refuse"),
     "facebook_session": ("persistent", "session"),
     "facebook_state": ("echo", "forged", "missing"),
+    "device_outcome": ("approve", "decline", "expire", "error", "not_json"),
 }
 
 _STATUS_KEYS = ("upload_status", "api_status")
+# Whole seconds, as the service gives them; a zero would be no answer of its.
+_SECONDS_KEYS = ("device_interval", "device_expires_in")
 
 # Bodies above this size are summarised by hash only, to keep listings small.
 INLINE_BODY_LIMIT = 1024 * 1024
@@ -60,6 +70,8 @@ def _check(key, value):
         raise ScenarioError(f"{key} must be one of {', '.join(_CHOICES[key])}")
     if key in _STATUS_KEYS and not 100 <= value <= 599:
         raise ScenarioError(f"{key} must be an HTTP status code")
+    if key in _SECONDS_KEYS and value < 1:
+        raise ScenarioError(f"{key} must be at least 1 second")
 
 
 def build_scenario(overrides):
@@ -98,6 +110,7 @@ class State:
         self._lock = threading.Lock()
         self._scenario = build_scenario({})
         self._records = []
+        self.devices = DeviceCodes()
 
     def scenario(self):
         with self._lock:
@@ -124,3 +137,4 @@ class State:
         with self._lock:
             self._records = []
             self._scenario = build_scenario({})
+        self.devices.reset()

@@ -395,6 +395,97 @@ class EmulatorTest(unittest.TestCase):
         self.assertEqual((status, body), (200, b"{}"))
         self.assertEqual(self.call("POST", "/no/such/endpoint", body="")[0], 404)
 
+    # --- Facebook login for devices -------------------------------------------
+
+    def device_post(self, path, **form):
+        status, _, body = self.call(
+            "POST", path, body=urllib.parse.urlencode(form),
+            headers={"Content-Type": "application/x-www-form-urlencoded"}, tls=True)
+        return status, body
+
+    def device_code(self, **scenario):
+        self.set_scenario(device_interval=1, **scenario)
+        status, body = self.device_post("/device/login", access_token="4242|CLIENT", scope="email")
+        self.assertEqual(status, 200, body)
+        return json.loads(body)
+
+    def poll(self, code, wait=1.05):
+        time.sleep(wait)
+        status, body = self.device_post("/device/login_status", access_token="4242|CLIENT",
+                                        code=code["code"])
+        try:
+            return status, json.loads(body)
+        except ValueError:
+            return status, body
+
+    def subcode(self, answer):
+        return answer[1]["error"].get("error_subcode") if isinstance(answer[1], dict) else None
+
+    def test_device_login_gives_a_code_and_the_address_to_enter_it(self):
+        code = self.device_code()
+        self.assertEqual(set(code), {"code", "user_code", "verification_uri", "expires_in",
+                                     "interval"})
+        self.assertEqual(code["verification_uri"], f"https://127.0.0.1:{self.port}/device")
+        self.assertEqual((code["expires_in"], code["interval"]), (420, 1))
+        self.assertRegex(code["user_code"], "^[A-HJ-NP-Z2-9]{8}$")
+        for token in ("", "4242", "4242|", "|CLIENT"):
+            with self.subTest(token):
+                status, body = self.device_post("/device/login", access_token=token)
+                self.assertEqual(status, 400)
+                self.assertEqual(json.loads(body)["error"]["code"], 190)
+
+    def test_device_code_entered_on_the_page_approves_the_login(self):
+        code = self.device_code(device_pending_polls=1)
+        self.assertEqual(self.subcode(self.poll(code)), 1349174)
+        self.assertEqual(self.subcode(self.poll(code)), 1349174)  # not entered yet
+        form = self.page("/device", tls=True)
+        self.assertEqual(form.by_id["device"]["action"], "/device")
+        self.assertEqual(form.inputs["user_code"]["value"], "")
+        status, _ = self.device_post("/device", user_code="WRONG123")
+        self.assertEqual(status, 400)
+        status, _ = self.device_post("/device", user_code=code["user_code"].lower())
+        self.assertEqual(status, 200)
+        self.assertEqual(self.poll(code), (200, {"access_token": "EMUTOKEN123abc",
+                                                 "expires_in": 3600}))
+
+    def test_device_auto_submit_fills_in_the_latest_code(self):
+        code = self.device_code(auto_submit=True)
+        page = self.page("/device", tls=True)
+        self.assertEqual(page.inputs["user_code"]["value"], code["user_code"])
+        self.assertIn("continue", page.scripts)
+        self.assertEqual(self.subcode(self.poll(code)), 1349174)  # until the page posts it
+
+    def test_device_login_status_answers_each_outcome(self):
+        cases = [
+            ("decline", 400, None, "The user declined the login."),
+            ("expire", 400, 1349152, None),
+            ("error", 500, None, "An unknown error has occurred."),
+        ]
+        for outcome, status, subcode, message in cases:
+            with self.subTest(outcome):
+                code = self.device_code(device_outcome=outcome)
+                self.device_post("/device", user_code=code["user_code"])
+                answer = self.poll(code)
+                self.assertEqual(answer[0], status)
+                self.assertEqual(self.subcode(answer), subcode)
+                if message:
+                    self.assertEqual(answer[1]["error"]["message"], message)
+        code = self.device_code(device_outcome="not_json")
+        status, body = self.poll(code)
+        self.assertEqual(status, 200)
+        self.assertEqual(body, b"<h1>Service Unavailable</h1>")
+        self.assertEqual(self.poll({"code": "unknown"})[0], 400)
+
+    def test_device_polls_too_soon_are_too_fast_and_lengthen_the_interval(self):
+        code = self.device_code(device_too_fast_polls=1)
+        self.assertEqual(self.subcode(self.poll(code)), 1349172)  # forced, interval now 6 s
+        self.assertEqual(self.subcode(self.poll(code, wait=0)), 1349172)  # too soon: 11 s
+        self.assertEqual(self.subcode(self.poll(code, wait=0)), 1349172)
+
+    def test_device_code_expires_by_time(self):
+        code = self.device_code(device_expires_in=1)
+        self.assertEqual(self.subcode(self.poll(code, wait=1.1)), 1349152)
+
     # --- Twitter -------------------------------------------------------------
 
     def test_twitter_authorize_is_told_apart_from_facebook(self):

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -47,6 +48,7 @@ struct Options {
   std::optional<std::string> scenario;
   bool real = false;
   std::optional<std::string> loginAgent;
+  std::optional<std::string> clientTokenFile;
   std::string plugin = PARLEVO_HOST_PLUGIN;
   std::vector<Step> steps;
 };
@@ -69,10 +71,17 @@ void printUsage(std::FILE* out) {
                "  --timeout SECONDS         wait for each outcome this long (default 30)\n"
                "  --emulator-scenario JSON  posted to the emulator's scenario before running\n"
                "  --plugin PATH             the plug-in to load (default %s)\n"
-               "  --login-agent AGENT       window or browser: where logins, dialogs and the\n"
-               "                            tweet intent run (PARLEVO_LOGIN_AGENT); the browser\n"
-               "                            is xdg-open's, and its answer comes back to the\n"
-               "                            plug-in's loopback address\n"
+               "  --login-agent AGENT       window, browser or device: where logins, dialogs and\n"
+               "                            the tweet intent run (PARLEVO_LOGIN_AGENT); the\n"
+               "                            browser is xdg-open's, and its answer comes back to\n"
+               "                            the plug-in's loopback address; device logs in to\n"
+               "                            Facebook by the code the didReceiveDeviceCode line\n"
+               "                            shows, entered at its address\n"
+               "  --facebook-client-token-file PATH\n"
+               "                            the app's client token for the device login, read\n"
+               "                            from the file's first line and given to the plug-in\n"
+               "                            with _parlevoSetSetting (with the emulator and the\n"
+               "                            device agent, a stand-in token is given otherwise)\n"
                "  --real                    no emulator: reach the real services\n"
                "  --help                    this text\n"
                "With the emulator, each {emulator} in an argument becomes its 127.0.0.1:PORT.\n"
@@ -130,9 +139,12 @@ Options parseOptions(int argc, char** argv) {
       options.real = true;
     } else if (option == "--login-agent") {
       options.loginAgent = value(option);
-      if (options.loginAgent != "window" && options.loginAgent != "browser") {
-        throw UsageError("--login-agent needs window or browser");
+      if (options.loginAgent != "window" && options.loginAgent != "browser" &&
+          options.loginAgent != "device") {
+        throw UsageError("--login-agent needs window, browser or device");
       }
+    } else if (option == "--facebook-client-token-file") {
+      options.clientTokenFile = value(option);
     } else {
       throw UsageError("unknown option " + option);
     }
@@ -256,6 +268,26 @@ void printRequests(const parlevo::host::EmulatorChild& emulator) {
   std::fflush(stdout);
 }
 
+// The client token goes to the plug-in from code, never on a command line that other
+// users could read.
+void giveClientToken(const Options& options, void* plugin) {
+  std::string token;
+  if (options.clientTokenFile) {
+    std::ifstream file(*options.clientTokenFile);
+    if (!std::getline(file, token)) {
+      throw std::runtime_error("cannot read the client token from " + *options.clientTokenFile);
+    }
+  } else if (!options.real && options.loginAgent == "device") {
+    token = "EMULATORCLIENTTOKEN";  // the emulator takes any
+  } else {
+    return;
+  }
+  using SetSetting = void (*)(const char* name, const char* value);
+  auto setSetting = reinterpret_cast<SetSetting>(dlsym(plugin, "_parlevoSetSetting"));
+  if (setSetting == nullptr) throw std::runtime_error("the plug-in has no _parlevoSetSetting");
+  setSetting("PARLEVO_FACEBOOK_CLIENT_TOKEN", token.c_str());
+}
+
 int run(Options& options) {
   std::unique_ptr<parlevo::host::EmulatorChild> emulator;
   if (options.real) {
@@ -286,6 +318,7 @@ int run(Options& options) {
     std::fprintf(stderr, "parlevo-host: cannot load the plug-in: %s\n", dlerror());
     return kCannotRun;
   }
+  giveClientToken(options, plugin);
   int status = runSteps(options, plugin);
   if (emulator) printRequests(*emulator);
   return status;

@@ -5,8 +5,9 @@ using Parlevo.Internal;
 namespace Parlevo
 {
     /// <summary>
-    /// Facebook login and dialogs in the plug-in's own web windows. Call from the main
-    /// thread; every event is raised on the main thread, inside the plug-in's Update.
+    /// Facebook login and dialogs in the plug-in's own web windows, the desktop's browser
+    /// or, for the login, by a device code. Call from the main thread; every event is
+    /// raised on the main thread, inside the plug-in's Update.
     /// </summary>
     public static class Facebook
     {
@@ -15,6 +16,14 @@ namespace Parlevo
 
         /// <summary>A login's error text; "cancelled" when the user closed the window.</summary>
         public static event Action<string> LoginFailed;
+
+        /// <summary>
+        /// A device login's code, before its outcome: where the login runs as a device login
+        /// (no window can be made and a client token is set, or PARLEVO_LOGIN_AGENT is
+        /// "device"), show it for the user to enter at its address. The outcome arrives as
+        /// AccessTokenReceived or LoginFailed.
+        /// </summary>
+        public static event Action<DeviceCode> DeviceCodeReceived;
 
         /// <summary>The dialog's last address, which begins with its redirect address.</summary>
         public static event Action<string> DialogFinished;
@@ -33,6 +42,16 @@ namespace Parlevo
                 return;
             }
             initialized = true;
+        }
+
+        /// <summary>
+        /// Starts Facebook with the app's client token for the device login (the setting
+        /// PARLEVO_FACEBOOK_CLIENT_TOKEN), then as Init(appId).
+        /// </summary>
+        public static void Init(string appId, string clientToken)
+        {
+            Settings.Set("PARLEVO_FACEBOOK_CLIENT_TOKEN", clientToken);
+            Init(appId);
         }
 
         /// <summary>Logs in for the permissions, names separated by ",".</summary>
@@ -86,6 +105,14 @@ namespace Parlevo
                     WindowFlows.End(WindowFlow.FacebookLogin);
                     Events.Raise(AccessTokenReceived, param);
                     return true;
+                case "didReceiveDeviceCode":
+                    // The login goes on: runInBackground stays on until its outcome.
+                    DeviceCode code = DeviceCode.FromMessage(param);
+                    if (code != null)
+                    {
+                        Events.Raise(DeviceCodeReceived, code);
+                    }
+                    return true;
                 case "didFailWithError":
                     WindowFlows.End(WindowFlow.FacebookLogin);
                     Events.Raise(LoginFailed, param);
@@ -106,6 +133,7 @@ namespace Parlevo
         internal static void ResetStatics()
         {
             AccessTokenReceived = null;
+            DeviceCodeReceived = null;
             LoginFailed = null;
             DialogFinished = null;
             DialogFailed = null;

@@ -12,6 +12,7 @@
 
 #include "facebook/persisted_token_keys.h"
 #include "fake_platform.h"
+#include "host/agent_settings.h"
 #include "named_cases.h"
 #include "parlevo/parlevo.h"
 #include "platform/share_services.h"
@@ -68,6 +69,11 @@ const OffMainCase kCases[] = {
     {"_sharingCanShareItems", [] { return _sharingCanShareItems(R"(["hello"])", "mail") == 0; }},
     {"_sharingShareItems",
      [] { return nothing([] { _sharingShareItems(R"(["hello"])", "mail"); }); }},
+    {"_parlevoSetSetting",
+     [] {
+       _parlevoSetSetting("PARLEVO_LOGIN_AGENT", "browser");
+       return agentSettings().agent == LoginAgent::Automatic;
+     }},
     {"_twitterLogin", [] { return nothing([] { _twitterLogin("REQ"); }); }},
     {"_twitterShowWebIntent", [] { return nothing([] { _twitterShowWebIntent("hi", nullptr); }); }},
     {"_twitterPostImage",

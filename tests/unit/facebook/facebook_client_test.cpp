@@ -21,6 +21,7 @@ using TimePoint = std::chrono::system_clock::time_point;
 class RecordingDelegate final : public FacebookDelegate {
  public:
   void tokenResult(const TokenResult& result) override { results.push_back(result); }
+  void deviceCodeReceived(const std::string&) override { ADD_FAILURE() << "not a device login"; }
   std::vector<TokenResult> results;
 };
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "fake_platform.h"
+#include "host/setting_from_code.h"
 
 namespace parlevo {
 namespace {
@@ -39,7 +40,7 @@ TEST(HostSettingsTest, UnsetOrEmptyMeansTheDefault) {
   testing::FakePlatform fake;
   fake.environment.values.clear();
   fake.environment.values["PARLEVO_TWITTER_WEB_HOST"] = "";
-  const HostSettings& s = hostSettings();
+  HostSettings s = hostSettings();
   EXPECT_EQ(s.graphHost, "graph.facebook.com");
   EXPECT_EQ(s.facebookWebHost, "www.facebook.com");
   EXPECT_EQ(s.facebookCookieDomain, "facebook.com");
@@ -54,6 +55,37 @@ TEST(HostSettingsTest, AValueThatIsNotAHostIsIgnoredWithOneLine) {
   EXPECT_EQ(hostSettings().graphHost, "graph.facebook.com");
   EXPECT_EQ(fake.log.take(), std::vector<std::string>{"ignoring host setting PARLEVO_GRAPH_HOST: "
                                                       "not a host name with an optional port"});
+}
+
+// Made in code, each host applies from the next read unless the environment sets it; a
+// value that is not a host changes nothing.
+TEST(HostSettingsTest, EachHostMayBeMadeInCode) {
+  struct Case {
+    const char* name;
+    std::string HostSettings::*field;
+  };
+  const Case cases[] = {
+      {"PARLEVO_GRAPH_HOST", &HostSettings::graphHost},
+      {"PARLEVO_FACEBOOK_WEB_HOST", &HostSettings::facebookWebHost},
+      {"PARLEVO_FACEBOOK_COOKIE_DOMAIN", &HostSettings::facebookCookieDomain},
+      {"PARLEVO_TWITTER_API_HOST", &HostSettings::twitterApiHost},
+      {"PARLEVO_TWITTER_WEB_HOST", &HostSettings::twitterWebHost},
+  };
+  for (const auto& c : cases) {
+    testing::FakePlatform fake;
+    fake.environment.values.erase(c.name);
+    setSettingFromCode(c.name, "127.0.0.1:7");
+    EXPECT_EQ(hostSettings().*c.field, "127.0.0.1:7") << c.name;
+    setSettingFromCode(c.name, "127.0.0.1:8/path");
+    EXPECT_EQ(hostSettings().*c.field, "127.0.0.1:7") << c.name;
+    fake.environment.values[c.name] = "127.0.0.1:9";
+    setSettingFromCode(c.name, "127.0.0.1:6");
+    EXPECT_EQ(hostSettings().*c.field, "127.0.0.1:9") << c.name;
+    EXPECT_EQ(fake.log.take(),
+              std::vector<std::string>{"_parlevoSetSetting ignoring " + std::string(c.name) +
+                                       ": not a host name with an optional port"})
+        << c.name;
+  }
 }
 
 TEST(HostSettingsTest, EachInstalledPlatformIsReadAfresh) {

@@ -1,6 +1,7 @@
 using System;
 using System.Collections.Generic;
 using System.IO;
+using System.Net;
 using Parlevo;
 using UnityEditor;
 using UnityEngine;
@@ -49,6 +50,12 @@ public sealed class Scenario : MonoBehaviour
             Print("AccessToken " + Facebook.AccessToken);
             Finish();
         };
+        Facebook.DeviceCodeReceived += code =>
+        {
+            Print("event DeviceCodeReceived " + code.VerificationUri + " " + code.ExpiresIn);
+            Print("runInBackground code " + Application.runInBackground);
+            EnterOnAnotherDevice(code);
+        };
         Facebook.LoginFailed += error => Fail("LoginFailed " + error);
         Facebook.DialogFinished += url => Finish("DialogFinished " + url);
         Facebook.DialogFailed += error => Fail("DialogFailed " + error);
@@ -72,6 +79,11 @@ public sealed class Scenario : MonoBehaviour
                 Facebook.Init("4242");
                 Facebook.ShowDialog("feed", "https://" + Host("PARLEVO_FACEBOOK_WEB_HOST") + "/dialog/return",
                     new Dictionary<string, string> { { "access_token", "EAA|abc" }, { "link", "https://e.test/?a=b" } });
+                break;
+            case "device":
+                Settings.Set("PARLEVO_LOGIN_AGENT", "device");
+                Facebook.Init("4242", "CLIENTTOKEN0");
+                Facebook.Login("email,user_friends", true);
                 break;
             case "twitter":
                 Twitter.Login("REQ123");
@@ -117,6 +129,18 @@ public sealed class Scenario : MonoBehaviour
         if (Time.realtimeSinceStartup > flowStarted + GiveUpSeconds)
         {
             Fail("no outcome");
+        }
+    }
+
+    // The player enters the code on their phone: the emulator's page takes the form over
+    // plain HTTP on the same port.
+    static void EnterOnAnotherDevice(DeviceCode code)
+    {
+        using (var phone = new WebClient())
+        {
+            phone.Proxy = null;
+            phone.Headers[HttpRequestHeader.ContentType] = "application/x-www-form-urlencoded";
+            phone.UploadString("http" + code.VerificationUri.Substring("https".Length), "user_code=" + code.UserCode);
         }
     }
 

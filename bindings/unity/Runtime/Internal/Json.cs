@@ -5,7 +5,8 @@ using System.Text;
 
 namespace Parlevo.Internal
 {
-    // The JSON texts the plug-in reads and writes: objects of texts and lists of texts.
+    // The JSON texts the plug-in reads and writes: objects of texts (and of whole numbers,
+    // read) and lists of texts.
     static class Json
     {
         internal static string Object(IDictionary<string, string> values)
@@ -85,6 +86,15 @@ namespace Parlevo.Internal
             return items.ToArray();
         }
 
+        // A JSON object of texts and whole numbers (as their digits) by name; null for
+        // anything else.
+        internal static Dictionary<string, string> FlatObject(string json)
+        {
+            var fields = new Dictionary<string, string>();
+            var reader = new Reader(json ?? "");
+            return reader.ReadFlatObject(fields) ? fields : null;
+        }
+
         struct Reader
         {
             readonly string json;
@@ -116,6 +126,40 @@ namespace Parlevo.Internal
                     items.Add(item);
                 } while (Skip(','));
                 return Skip(']') && AtEnd();
+            }
+
+            internal bool ReadFlatObject(Dictionary<string, string> fields)
+            {
+                if (!Skip('{'))
+                {
+                    return false;
+                }
+                if (Skip('}'))
+                {
+                    return AtEnd();
+                }
+                do
+                {
+                    string name, value;
+                    if (!ReadText(out name) || !Skip(':') || !(ReadText(out value) || ReadDigits(out value)))
+                    {
+                        return false;
+                    }
+                    fields[name] = value;
+                } while (Skip(','));
+                return Skip('}') && AtEnd();
+            }
+
+            bool ReadDigits(out string digits)
+            {
+                SkipSpace();
+                int start = at;
+                while (at < json.Length && json[at] >= '0' && json[at] <= '9')
+                {
+                    at++;
+                }
+                digits = json.Substring(start, at - start);
+                return at > start;
             }
 
             bool ReadText(out string text)

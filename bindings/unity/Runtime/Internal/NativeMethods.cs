@@ -13,6 +13,9 @@ namespace Parlevo.Internal
         internal static extern void _parlevoPump();
 
         [DllImport(Plugin, CallingConvention = CallingConvention.Cdecl)]
+        internal static extern void _parlevoSetSetting(byte[] name, byte[] value);
+
+        [DllImport(Plugin, CallingConvention = CallingConvention.Cdecl)]
         internal static extern void _facebookInit(byte[] appId);
 
         [DllImport(Plugin, CallingConvention = CallingConvention.Cdecl)]
