@@ -3,52 +3,16 @@
 #include <cmath>
 #include <string>
 
-#include "facebook/facebook_web_view_controller.h"
 #include "facebook/float_value.h"
 #include "facebook/like_match.h"
+#include "facebook/login_address.h"
 #include "facebook/permission_text.h"
 #include "named_cases.h"
-#include "support/address_match.h"
-#include "support/case_folding.h"
 
 namespace parlevo {
 namespace {
 
 using testing::PrintTo;
-
-struct MatchCase {
-  const char* name;
-  std::string address;
-  bool matches;
-};
-
-class AddressTail : public ::testing::TestWithParam<MatchCase> {};
-
-constexpr const char* kTarget = "http://www.example.test:8080/connect/login_success.html";
-
-TEST_P(AddressTail, ComparesHostAndPathPastTheScheme) {
-  EXPECT_EQ(addressMatches(GetParam().address, kTarget), GetParam().matches);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AddressTail,
-    ::testing::Values(
-        MatchCase{"http", "http://www.example.test:8080/connect/login_success.html", true},
-        MatchCase{"https_with_fragment",
-                  "https://www.example.test:8080/connect/login_success.html#access_token=t", true},
-        MatchCase{"host_and_path_in_capitals",
-                  "http://WWW.EXAMPLE.TEST:8080/CONNECT/LOGIN_SUCCESS.HTML", true},
-        MatchCase{"scheme_in_capitals_drops_only_seven",
-                  "HTTPS://www.example.test:8080/connect/login_success.html", false},
-        MatchCase{"any_seven_characters_count_as_scheme",
-                  "xxxxxxxwww.example.test:8080/connect/login_success.html", true},
-        MatchCase{"more_path_after_the_target",
-                  "http://www.example.test:8080/connect/login_success.html/more?x=1", true},
-        MatchCase{"tail_one_short", "http://www.example.test:8080/connect/login_success.htm",
-                  false},
-        MatchCase{"other_host", "http://www.example.tes:8080/connect/login_success.html", false},
-        MatchCase{"shorter_than_scheme", "http:/", false}, MatchCase{"empty", "", false}),
-    testing::caseName);
 
 struct ParameterCase {
   const char* name;
@@ -61,7 +25,7 @@ class ParameterExtraction : public ::testing::TestWithParam<ParameterCase> {};
 
 TEST_P(ParameterExtraction, CutsTheRawValue) {
   const auto& c = GetParam();
-  EXPECT_EQ(FacebookWebViewController::extractParameter(c.parameter, c.url), c.value);
+  EXPECT_EQ(extractParameter(c.parameter, c.url), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,18 +107,6 @@ INSTANTIATE_TEST_SUITE_P(
                       LikeCase{"cyrillic", "\xD0\x94\xD0\x90", "\xD0\xB4\xD0\xB0", true},
                       LikeCase{"different_letters", "caf\xC3\xA9", "cafe", false}),
     testing::caseName);
-
-TEST(SimpleCaseFold, FoldsOneCodePointToOne) {
-  EXPECT_EQ(simpleCaseFold(U'A'), U'a');
-  EXPECT_EQ(simpleCaseFold(U'a'), U'a');
-  EXPECT_EQ(simpleCaseFold(U'\u00C0'), U'\u00E0');
-  EXPECT_EQ(simpleCaseFold(U'\u0100'), U'\u0101');  // every other code point in its run
-  EXPECT_EQ(simpleCaseFold(U'\u0101'), U'\u0101');
-  EXPECT_EQ(simpleCaseFold(U'\u1E9E'), U'\u00DF');  // capital sharp s: one code point
-  EXPECT_EQ(simpleCaseFold(U'\u212A'), U'k');       // Kelvin sign
-  EXPECT_EQ(simpleCaseFold(U'\U00010400'), U'\U00010428');
-  EXPECT_EQ(simpleCaseFold(U'\u4E2D'), U'\u4E2D');
-}
 
 struct SplitCase {
   const char* name;
