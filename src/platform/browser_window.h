@@ -81,6 +81,9 @@ struct BrowserWindowLoad {
   std::string error;                      // why, when it could not
 };
 
+// The window resource every window is loaded from (resources/FacebookBrowser.ui).
+inline constexpr const char* kBrowserResource = "FacebookBrowser";
+
 // Opens windows from their resources by name. Main thread.
 class BrowserWindows {
  public:
