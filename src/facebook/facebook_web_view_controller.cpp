@@ -53,6 +53,7 @@ void FacebookWebViewController::onPageFailed(BrowserWindow& /*window*/,
 }
 
 void FacebookWebViewController::onClose(BrowserWindow& window) {
+  // The first platform's delegate name, verbatim: games look for this very line.
   logLine("windowWillClose");
   window.hide();
   if (auto client = parent.lock()) client->windowClosed();
