@@ -1,9 +1,11 @@
 #include "facebook/float_value.h"
 
-#include <algorithm>
-#include <charconv>
+#include <locale.h>
+#include <stdlib.h>
+
+#include <cerrno>
 #include <cmath>
-#include <system_error>
+#include <string>
 
 namespace parlevo {
 
@@ -42,29 +44,6 @@ size_t numberLength(std::string_view text) {
   return at;
 }
 
-// The power of ten of the number's first nonzero digit, exponent included; only
-// its sign matters, to tell overflow from underflow.
-long decimalMagnitude(std::string_view number) {
-  size_t point = number.find('.');
-  size_t exponentAt = number.find_first_of("eE");
-  long exponent = 0;
-  if (exponentAt != std::string_view::npos) {
-    bool negative = number[exponentAt + 1] == '-';
-    for (size_t i = exponentAt + 1; i < number.size(); ++i) {
-      if (isDigit(number[i]) && exponent < 100000) exponent = exponent * 10 + (number[i] - '0');
-    }
-    if (negative) exponent = -exponent;
-  }
-  size_t mantissaEnd = std::min(exponentAt, number.size());
-  if (point == std::string_view::npos) point = mantissaEnd;
-  for (size_t i = 0; i < mantissaEnd; ++i) {
-    if (!isDigit(number[i]) || number[i] == '0') continue;
-    long power = i < point ? static_cast<long>(point - i) - 1 : -static_cast<long>(i - point);
-    return power + exponent;
-  }
-  return -1;
-}
-
 }  // namespace
 
 double floatValue(std::string_view text) {
@@ -72,14 +51,13 @@ double floatValue(std::string_view text) {
   while (start < text.size() && isSpace(text[start])) ++start;
   std::string_view number = text.substr(start, numberLength(text.substr(start)));
   if (number.empty()) return 0;
-  // from_chars takes no "+" and reads the same text in every locale.
-  if (number[0] == '+') number.remove_prefix(1);
-  float value = 0;
-  if (std::from_chars(number.data(), number.data() + number.size(), value).ec ==
-      std::errc::result_out_of_range) {
-    const float magnitude = decimalMagnitude(number) >= 0 ? HUGE_VALF : 0.0f;
-    value = number[0] == '-' ? -magnitude : magnitude;
-  }
+  // strtof in the C locale reads the same text whatever the game's locale is.
+  static const locale_t classic = newlocale(LC_ALL_MASK, "C", nullptr);
+  const std::string digits(number);
+  errno = 0;
+  float value = strtof_l(digits.c_str(), nullptr, classic);
+  // Out of range: an overflow is already infinite; an underflow counts as zero.
+  if (errno == ERANGE && !std::isinf(value)) value = number[0] == '-' ? -0.0f : 0.0f;
   return static_cast<double>(value);
 }
 

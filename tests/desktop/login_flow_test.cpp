@@ -9,10 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "emulator_process.h"
@@ -84,7 +87,21 @@ TEST_F(LoginFlowTest, CachedTokenAnswersWithoutAnyPage) {
   EXPECT_EQ(authorizeRequests(), requestsBefore);
 }
 
+// A login is reported before the stores hold its token: a later process reads them once
+// the defaults, written after the keyring has kept the text, name its permissions.
+void waitUntilPersisted() {
+  const std::string defaults =
+      std::string(std::getenv("XDG_CONFIG_HOME")) + "/login_flow_test/defaults.json";
+  for (auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(20ms)) {
+    std::stringstream text;
+    text << std::ifstream(defaults).rdbuf();
+    if (text.str().find("FBStoreAccessPermissions") != std::string::npos) return;
+  }
+}
+
 TEST_F(LoginFlowTest, LaterProcessRevivesTheTokenAndReusesIt) {
+  waitUntilPersisted();
   EXPECT_EQ(runSelf({"--revive"}), 0);
   EXPECT_EQ(authorizeRequests(), requestsBefore);
 }
@@ -92,6 +109,7 @@ TEST_F(LoginFlowTest, LaterProcessRevivesTheTokenAndReusesIt) {
 // The first test's login on the service's page left its login cookie; a later process
 // that needs the page for other permissions is let through without it.
 TEST_F(LoginFlowTest, LaterProcessKeepsTheServiceLogin) {
+  waitUntilPersisted();
   EXPECT_EQ(runSelf({"--other-permissions"}), 0);
   EXPECT_EQ(authorizeRequests(), requestsBefore + 1);
 }

@@ -5,13 +5,13 @@
 #include "platform/linux/desktop_browser.h"
 #include "platform/linux/dl_module_loader.h"
 #include "platform/linux/file_defaults_store.h"
+#include "platform/linux/glib_loopback_listener.h"
 #include "platform/linux/glib_main_queue.h"
 #include "platform/linux/goa_account_store.h"
 #include "platform/linux/portal_share_services.h"
 #include "platform/linux/posix_files.h"
 #include "platform/linux/process_environment.h"
 #include "platform/linux/secret_credential_store.h"
-#include "platform/linux/soup_loopback_listener.h"
 #include "platform/linux/stderr_log.h"
 #include "platform/linux/system_clock.h"
 #include "platform/linux/webkit_windows.h"
@@ -41,7 +41,7 @@ struct LinuxPlatform {
   CookieStore& cookies = windows;  // the web views' own
   GoaAccountStore accounts;
   PortalShareServices shares;
-  SoupLoopbackListener loopback;
+  GlibLoopbackListener loopback;
   DesktopBrowser browser;
   Platform platform = platformOf(*this);
 };

@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"sign_only", "-", 0}, FloatCase{"point_only", ".", 0},
         FloatCase{"hex_is_not_read", "0x10", 0}, FloatCase{"overflow", "1e39", HUGE_VAL},
         FloatCase{"negative_overflow", "-1e39", -HUGE_VAL}, FloatCase{"underflow", "1e-60", 0},
+        FloatCase{"below_the_smallest_normal", "-1e-40", 0},
         FloatCase{"long_digit_run_overflows", std::string(50, '9'), HUGE_VAL}),
     testing::caseName);
 

@@ -1,10 +1,6 @@
-#include "platform/linux/soup_loopback_listener.h"
+#include "platform/linux/glib_loopback_listener.h"
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <future>
@@ -13,39 +9,16 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "loopback_client.h"
 
 namespace parlevo {
 namespace {
 
 using namespace std::chrono_literals;
 
-// A file descriptor connected to address:port, or -1.
-int connectTo(const char* address, int port) {
-  int fd = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in peer{};
-  peer.sin_family = AF_INET;
-  peer.sin_port = htons(static_cast<uint16_t>(port));
-  inet_pton(AF_INET, address, &peer.sin_addr);
-  if (connect(fd, reinterpret_cast<sockaddr*>(&peer), sizeof peer) != 0) {
-    close(fd);
-    return -1;
-  }
-  return fd;
-}
+using testing::exchange;
 
-// Sends one request and reads until the server closes; empty when nothing listened.
-std::string exchange(int port, const std::string& request, const char* address = "127.0.0.1") {
-  int fd = connectTo(address, port);
-  if (fd < 0) return "";
-  (void)!write(fd, request.data(), request.size());
-  std::string answer;
-  char buffer[4096];
-  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
-  close(fd);
-  return answer;
-}
-
-class SoupLoopbackListenerTest : public ::testing::Test {
+class GlibLoopbackListenerTest : public ::testing::Test {
  protected:
   // Runs the exchange on a thread of its own while this one plays the main thread.
   std::string exchangePumping(const std::string& request) {
@@ -64,7 +37,7 @@ class SoupLoopbackListenerTest : public ::testing::Test {
   }
 
   testing::FakePlatform fake;
-  SoupLoopbackListener listener;
+  GlibLoopbackListener listener;
   std::unique_ptr<LoopbackServer> server;
   std::vector<LoopbackRequest> seen;
   LoopbackHandler recording = [this](const LoopbackRequest& request) {
@@ -73,7 +46,7 @@ class SoupLoopbackListenerTest : public ::testing::Test {
   };
 };
 
-TEST_F(SoupLoopbackListenerTest, TheHandlerAnswersOnTheMainThreadWithAnUncachedPage) {
+TEST_F(GlibLoopbackListenerTest, TheHandlerAnswersOnTheMainThreadWithAnUncachedPage) {
   listen(recording);
   const std::string host = "127.0.0.1:" + std::to_string(server->port());
   std::string answer = exchangePumping("POST /facebook/login?a=%20b HTTP/1.1\r\nHost: " + host +
@@ -85,14 +58,15 @@ TEST_F(SoupLoopbackListenerTest, TheHandlerAnswersOnTheMainThreadWithAnUncachedP
   EXPECT_EQ(seen[0].query, "a=%20b");
   EXPECT_EQ(seen[0].body, "x=1&y=2");
   EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 201 Created");
-  for (const char* header : {"Cache-Control: no-store\r\n", "Referrer-Policy: no-referrer\r\n",
-                             "Content-Type: text/html; charset=utf-8\r\n"}) {
+  for (const char* header :
+       {"Cache-Control: no-store\r\n", "Referrer-Policy: no-referrer\r\n",
+        "Content-Type: text/html; charset=utf-8\r\n", "Connection: close\r\n"}) {
     EXPECT_NE(answer.find(header), std::string::npos) << header;
   }
   EXPECT_EQ(answer.substr(answer.find("\r\n\r\n") + 4), "<p>é</p>");
 }
 
-TEST_F(SoupLoopbackListenerTest, OnlyTheLoopbackAddressListens) {
+TEST_F(GlibLoopbackListenerTest, OnlyTheLoopbackAddressListens) {
   listen(recording);
   EXPECT_EQ(exchange(server->port(), "GET / HTTP/1.1\r\n\r\n", "127.0.0.2"), "");
   LoopbackListen again = listener.listen(server->port(), recording);
@@ -101,7 +75,7 @@ TEST_F(SoupLoopbackListenerTest, OnlyTheLoopbackAddressListens) {
   EXPECT_TRUE(seen.empty());
 }
 
-TEST_F(SoupLoopbackListenerTest, ClosingInsideTheHandlerStillSendsItsAnswerThenFreesThePort) {
+TEST_F(GlibLoopbackListenerTest, ClosingInsideTheHandlerStillSendsItsAnswerThenFreesThePort) {
   listen([this](const LoopbackRequest&) {
     server.reset();
     return LoopbackAnswer{200, "last", ""};
@@ -114,7 +88,7 @@ TEST_F(SoupLoopbackListenerTest, ClosingInsideTheHandlerStillSendsItsAnswerThenF
   EXPECT_NE(reopened.server, nullptr) << reopened.error;
 }
 
-TEST_F(SoupLoopbackListenerTest, ARequestQueuedBeforeTheCloseIsRefusedWithoutTheHandler) {
+TEST_F(GlibLoopbackListenerTest, ARequestQueuedBeforeTheCloseIsRefusedWithoutTheHandler) {
   listen(recording);
   int port = server->port();
   auto answer = std::async(std::launch::async,
@@ -125,6 +99,40 @@ TEST_F(SoupLoopbackListenerTest, ARequestQueuedBeforeTheCloseIsRefusedWithoutThe
   server.reset();
   fake.mainQueue.runPending();
   EXPECT_EQ(answer.get().substr(0, 12), "HTTP/1.1 503");
+  EXPECT_TRUE(seen.empty());
+}
+
+TEST_F(GlibLoopbackListenerTest, ARedirectCarriesItsLocation) {
+  listen([](const LoopbackRequest&) {
+    return LoopbackAnswer{303, "", "https://www.example.com/dialog/oauth?a=1"};
+  });
+  std::string answer = exchangePumping("GET /go HTTP/1.1\r\nHost: x\r\n\r\n");
+  EXPECT_EQ(answer.substr(0, answer.find("\r\n")), "HTTP/1.1 303 See Other");
+  EXPECT_NE(answer.find("\r\nLocation: https://www.example.com/dialog/oauth?a=1\r\n"),
+            std::string::npos);
+}
+
+TEST_F(GlibLoopbackListenerTest, RequestsThatCouldNameAnotherHostAreRefusedWithoutTheHandler) {
+  listen(recording);
+  const std::string host = "Host: 127.0.0.1:" + std::to_string(server->port()) + "\r\n";
+  const struct {
+    const char* name;
+    std::string request;
+    int status;
+  } cases[] = {
+      {"Host twice, the right one last",
+       "GET /facebook/login HTTP/1.1\r\nHost: evil.example\r\n" + host + "\r\n", 400},
+      {"no Host", "GET /facebook/login HTTP/1.1\r\n\r\n", 400},
+      {"absolute form naming another host",
+       "GET http://evil.example/facebook/login HTTP/1.1\r\n" + host + "\r\n", 400},
+      {"a chunked body",
+       "POST /facebook/login HTTP/1.1\r\n" + host +
+           "Transfer-Encoding: chunked\r\n\r\n3\r\nx=1\r\n0\r\n\r\n",
+       411},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(testing::statusOf(exchangePumping(c.request)), c.status) << c.name;
+  }
   EXPECT_TRUE(seen.empty());
 }
 
