@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -27,12 +28,17 @@ using namespace std::chrono_literals;
 
 bool hostRunsGtk = false;
 
-bool mapped(const char* title) {
+// Where the shown window of that title is, if one is.
+std::optional<X11Client::Area> shownArea(const char* title) {
   X11Client x;
   for (unsigned long w : x.windowsTitled(title)) {
-    if (x.isMapped(w)) return true;
+    if (x.isMapped(w)) return x.area(w);
   }
-  return false;
+  return std::nullopt;
+}
+
+bool mapped(const char* title) {
+  return shownArea(title).has_value();
 }
 
 class UiThreadTest : public PluginFlowSuite {
@@ -105,7 +111,14 @@ TEST_F(UiThreadTest, WindowLoadsAndShowsWhileTheHostDoesNotPump) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(emulator->requests("/dialog/return").size(), 1u);
-  EXPECT_TRUE(mapped("Facebook"));
+  // At the dialog's size, centred on the screen, from the windows' thread.
+  const std::optional<X11Client::Area> area = shownArea("Facebook");
+  ASSERT_TRUE(area);
+  const X11Client::Area screen = X11Client().screen();
+  EXPECT_EQ(area->width, 650);
+  EXPECT_EQ(area->height, 550);
+  EXPECT_EQ(area->x, (screen.width - 650) / 2);
+  EXPECT_EQ(area->y, (screen.height - 550) / 2);
   EXPECT_EQ(plugin->delivered(), RecordedMessages{});
   plugin->pump();
   EXPECT_EQ(plugin->delivered(), RecordedMessages{message("FacebookMac", "dialogFinishedWithUrl",
