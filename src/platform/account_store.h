@@ -37,7 +37,8 @@ struct AccountToken {
 };
 
 // The user's online accounts as the system keeps them. Requests are made on the main
-// thread; each gets exactly one completion, on any thread, never inside the call.
+// thread; each gets exactly one completion, never inside the call, on the main thread:
+// the back end hands it to the main queue's postCallback from whichever thread has it.
 class AccountStore {
  public:
   virtual ~AccountStore() = default;

@@ -15,7 +15,8 @@ struct ShareItem {
   bool operator==(const ShareItem&) const = default;
 };
 
-// The outcome of one share: at most one of the two calls, on the main thread.
+// The outcome of one share: at most one of the two calls, on the main thread, handed
+// to the main queue's postCallback from whichever thread has it.
 class ShareServiceDelegate {
  public:
   virtual ~ShareServiceDelegate() = default;

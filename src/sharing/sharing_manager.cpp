@@ -4,7 +4,6 @@
 
 #include "host/host_message.h"
 #include "host/message_names.h"
-#include "platform/main_queue.h"
 #include "platform/platform.h"
 #include "sharing/signed_request.h"
 #include "support/json_text.h"
@@ -57,10 +56,7 @@ void SharingManager::accessCompleted(const std::string& accountType, AccountAcce
   }
   nlohmann::json usernames = nlohmann::json::array();
   for (const auto& account : access.accounts) usernames.push_back(account.username);
-  {
-    std::lock_guard lock(mutex_);
-    accountsDictionary_[accountType] = std::move(access.accounts);
-  }
+  accountsDictionary_[accountType] = std::move(access.accounts);
   queueHostMessage(kReceiver, messages::sharing::kAccessGranted, JSONStringFromObject(usernames));
 }
 
@@ -82,7 +78,6 @@ std::optional<SystemAccount> SharingManager::accountNamed(
     const std::optional<std::string>& accountType,
     const std::optional<std::string>& username) const {
   if (!accountType || !username) return std::nullopt;
-  std::lock_guard lock(mutex_);
   auto entry = accountsDictionary_.find(*accountType);
   if (entry == accountsDictionary_.end()) return std::nullopt;
   for (const auto& account : entry->second) {
@@ -121,20 +116,15 @@ void SharingManager::performRequestWithAccountType(
           requestFailed(std::move(token.errorDescription));
           return;
         }
-        platform().mainQueue->post([request = signedRequest(address, requestMethod, parameters,
-                                                            *token.accessToken)]() mutable {
-          performSignedRequest(std::move(request));
-        });
+        performSignedRequest(signedRequest(address, requestMethod, parameters, *token.accessToken));
       });
 }
 
-SharingManager::AccountsDictionary SharingManager::accountsDictionary() const {
-  std::lock_guard lock(mutex_);
+const SharingManager::AccountsDictionary& SharingManager::accountsDictionary() const {
   return accountsDictionary_;
 }
 
 void SharingManager::setAccountsDictionary(AccountsDictionary accounts) {
-  std::lock_guard lock(mutex_);
   accountsDictionary_ = std::move(accounts);
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -57,8 +56,7 @@ class SharingManager : public std::enable_shared_from_this<SharingManager> {
                                                 const std::vector<ShareItem>& items,
                                                 const std::string& errorDescription);
 
-  // Any thread: the store's completion writes the map while the main thread reads it.
-  AccountsDictionary accountsDictionary() const;
+  const AccountsDictionary& accountsDictionary() const;
   void setAccountsDictionary(AccountsDictionary accounts);
 
  private:
@@ -67,7 +65,6 @@ class SharingManager : public std::enable_shared_from_this<SharingManager> {
   std::optional<SystemAccount> accountNamed(const std::optional<std::string>& accountType,
                                             const std::optional<std::string>& username) const;
 
-  mutable std::mutex mutex_;
   AccountsDictionary accountsDictionary_;
 };
 

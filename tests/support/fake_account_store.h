@@ -9,7 +9,8 @@
 
 namespace parlevo::testing {
 
-// Keeps every request; the test completes them, on whichever thread it likes.
+// Keeps every request; the test plays each completion, as a back end does, on the main
+// thread or through the main queue's postCallback from another.
 class FakeAccountStore final : public AccountStore {
  public:
   struct AccessRequest {

@@ -7,6 +7,7 @@
 #include "platform/linux/goa_account_store.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <utility>
 
@@ -56,36 +57,49 @@ AccountStoreError storeError(const GError* error) {
   return {session_bus::describe(error), error->message};
 }
 
-// Calls a method of the service; `done` gets the reply or the error, never both, and
-// never inside this call.
-template <class Done>
-void callService(const char* path, const char* interface, const char* method,
-                 const GVariantType* replyType, Done done) {
-  GError* error = nullptr;
+// The one road of every answer to the core, from whichever thread has it.
+template <class Outcome>
+void complete(std::function<void(Outcome)> completion, Outcome outcome) {
+  platform().mainQueue->postCallback(
+      [completion = std::move(completion), outcome = std::move(outcome)]() mutable {
+        completion(std::move(outcome));
+      });
+}
+
+// Calls a method of the service; `read` makes the outcome of the reply or the error,
+// never both, on the thread that has them, and `completion` gets it on the main thread.
+template <class Outcome>
+void callService(DefaultContext& context, const char* path, const char* interface,
+                 const char* method, const GVariantType* replyType,
+                 std::function<Outcome(GVariant* reply, const GError* error)> read,
+                 std::function<void(Outcome)> completion) {
+  g_autoptr(GError) error = nullptr;
   g_autoptr(GDBusConnection) bus = session_bus::connect(&error);
   if (bus == nullptr) {
-    // Shared: the queue's tasks are copied.
-    std::shared_ptr<GError> failure(error, g_error_free);
-    platform().mainQueue->post(
-        [done = std::move(done), failure]() mutable { done(nullptr, failure.get()); });
+    complete(std::move(completion), read(nullptr, error));
     return;
   }
-  auto* pending = new Done(std::move(done));
-  DefaultContext::process().serve();
+  struct Pending {
+    std::function<Outcome(GVariant*, const GError*)> read;
+    std::function<void(Outcome)> completion;
+  };
+  context.serve();
   g_dbus_connection_call(
       bus, kService, path, interface, method, nullptr, replyType, G_DBUS_CALL_FLAGS_NONE,
       kCallTimeoutMs, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<Done> callback(static_cast<Done*>(data));
+        std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
         g_autoptr(GError) failure = nullptr;
         g_autoptr(GVariant) reply =
             g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &failure);
-        (*callback)(reply, failure);
+        complete(std::move(pending->completion), pending->read(reply, failure));
       },
-      pending);
+      new Pending{std::move(read), std::move(completion)});
 }
 
 }  // namespace
+
+GoaAccountStore::GoaAccountStore(DefaultContext& context) : context_(context) {}
 
 bool GoaAccountStore::isAvailable() {
   return session_bus::hasOrCanStart(kService);
@@ -94,16 +108,14 @@ bool GoaAccountStore::isAvailable() {
 void GoaAccountStore::requestAccessToAccounts(const std::string& accountType,
                                               const std::optional<nlohmann::json>&,
                                               std::function<void(AccountAccess)> completion) {
-  callService(
-      kManagerPath, "org.freedesktop.DBus.ObjectManager", "GetManagedObjects",
+  callService<AccountAccess>(
+      context_, kManagerPath, "org.freedesktop.DBus.ObjectManager", "GetManagedObjects",
       G_VARIANT_TYPE("(a{oa{sa{sv}}})"),
-      [accountType, completion = std::move(completion)](GVariant* reply, const GError* error) {
-        if (reply == nullptr) {
-          completion({false, storeError(error), {}});
-          return;
-        }
-        completion({true, std::nullopt, accountsOfType(reply, accountType)});
-      });
+      [accountType](GVariant* reply, const GError* error) -> AccountAccess {
+        if (reply == nullptr) return {false, storeError(error), {}};
+        return {true, std::nullopt, accountsOfType(reply, accountType)};
+      },
+      std::move(completion));
 }
 
 void GoaAccountStore::requestAccessToken(const SystemAccount& account,
@@ -111,24 +123,22 @@ void GoaAccountStore::requestAccessToken(const SystemAccount& account,
                                          std::function<void(AccountToken)> completion) {
   // A token is handed out only for the service its account belongs to.
   if (account.accountType != serviceType) {
-    platform().mainQueue->post([completion = std::move(completion), account, serviceType] {
-      completion({std::nullopt,
-                  "account " + account.username + " does not belong to service " + serviceType});
-    });
+    complete(std::move(completion),
+             AccountToken{std::nullopt, "account " + account.username +
+                                            " does not belong to service " + serviceType});
     return;
   }
-  callService(account.identifier.c_str(), kOAuth2Interface, "GetAccessToken",
-              G_VARIANT_TYPE("(si)"),
-              [completion = std::move(completion)](GVariant* reply, const GError* error) {
-                if (reply == nullptr) {
-                  completion({std::nullopt, session_bus::describe(error)});
-                  return;
-                }
-                const char* token = nullptr;
-                gint32 expiresIn = 0;
-                g_variant_get(reply, "(&si)", &token, &expiresIn);
-                completion({std::string(token), {}});
-              });
+  callService<AccountToken>(
+      context_, account.identifier.c_str(), kOAuth2Interface, "GetAccessToken",
+      G_VARIANT_TYPE("(si)"),
+      [](GVariant* reply, const GError* error) -> AccountToken {
+        if (reply == nullptr) return {std::nullopt, session_bus::describe(error)};
+        const char* token = nullptr;
+        gint32 expiresIn = 0;
+        g_variant_get(reply, "(&si)", &token, &expiresIn);
+        return {std::string(token), {}};
+      },
+      std::move(completion));
 }
 
 }  // namespace parlevo

@@ -39,8 +39,8 @@ struct LinuxPlatform {
   CurlHttpClient http;
   WebKitWindows windows{DefaultContext::process()};
   CookieStore& cookies = windows;  // the web views' own
-  GoaAccountStore accounts;
-  PortalShareServices shares;
+  GoaAccountStore accounts{DefaultContext::process()};
+  PortalShareServices shares{DefaultContext::process()};
   GlibLoopbackListener loopback;
   DesktopBrowser browser;
   Platform platform = platformOf(*this);

@@ -29,6 +29,8 @@ namespace {
 constexpr const char* kPortal = "org.freedesktop.portal.Desktop";
 constexpr const char* kPortalPath = "/org/freedesktop/portal/desktop";
 constexpr int kCallTimeoutMs = 10000;
+// The Request response of an ending that was neither a success (0) nor a cancel (1).
+constexpr guint32 kOtherEnding = 2;
 
 enum class Target { mail, openUri };
 
@@ -66,6 +68,19 @@ std::string newToken() {
   return "parlevo_" + std::to_string(getpid()) + "_" + std::to_string(++next);
 }
 
+// The one road of every outcome to the delegate, from whichever thread has it: the
+// delegate is the main thread's. A response of 0 is a share done.
+void report(std::shared_ptr<ShareServiceDelegate> delegate, guint32 response, std::string failure) {
+  platform().mainQueue->postCallback(
+      [delegate = std::move(delegate), response, failure = std::move(failure)] {
+        if (response == 0) {
+          delegate->didShareItems();
+        } else {
+          delegate->didFailToShareItems(failure);
+        }
+      });
+}
+
 // One share from the call until its one outcome.
 struct PendingShare {
   std::shared_ptr<ShareServiceDelegate> delegate;
@@ -78,14 +93,7 @@ struct PendingShare {
     if (std::exchange(done, true)) return;
     if (subscription != 0)
       g_dbus_connection_signal_unsubscribe(bus.get(), std::exchange(subscription, 0));
-    // The delegate is the main thread's, whichever thread iterates the default context.
-    platform().mainQueue->postCallback([delegate = std::move(delegate), response, failure] {
-      if (response == 0) {
-        delegate->didShareItems();
-      } else {
-        delegate->didFailToShareItems(failure);
-      }
-    });
+    report(std::move(delegate), response, failure);
   }
 };
 
@@ -93,7 +101,7 @@ using PendingRef = std::shared_ptr<PendingShare>;
 
 void onResponse(GDBusConnection*, const char*, const char*, const char*, const char*,
                 GVariant* parameters, gpointer data) {
-  guint32 response = 2;
+  guint32 response = kOtherEnding;
   g_autoptr(GVariant) results = nullptr;
   g_variant_get(parameters, "(u@a{sv})", &response, &results);
   // Unsubscribing lets go of the subscription's reference.
@@ -115,7 +123,7 @@ void onCallDone(GObject* source, GAsyncResult* result, gpointer data) {
   g_autoptr(GVariant) reply = g_dbus_connection_call_with_unix_fd_list_finish(
       G_DBUS_CONNECTION(source), nullptr, result, &error);
   if (reply == nullptr) {
-    (*pending)->finish(2, session_bus::describe(error));
+    (*pending)->finish(kOtherEnding, session_bus::describe(error));
     return;
   }
   const char* handle = nullptr;
@@ -128,13 +136,6 @@ void onCallDone(GObject* source, GAsyncResult* result, gpointer data) {
   }
 }
 
-void failLater(std::shared_ptr<ShareServiceDelegate> delegate, std::string description) {
-  platform().mainQueue->post(
-      [delegate = std::move(delegate), description = std::move(description)] {
-        delegate->didFailToShareItems(description);
-      });
-}
-
 // Opens each file for the portal; false when one cannot be read.
 bool addFile(GUnixFDList* fds, const std::string& path, gint32& index) {
   const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -145,6 +146,8 @@ bool addFile(GUnixFDList* fds, const std::string& path, gint32& index) {
 }
 
 }  // namespace
+
+PortalShareServices::PortalShareServices(DefaultContext& context) : context_(context) {}
 
 bool PortalShareServices::isAvailable() {
   return session_bus::hasOrCanStart(kPortal);
@@ -162,13 +165,13 @@ void PortalShareServices::performWithItems(const std::string& serviceName,
   const auto target = targetNamed(serviceName);
   if (!target) return;
   if (!canTake(*target, items)) {
-    failLater(std::move(delegate), serviceName + " cannot share these items");
+    report(std::move(delegate), kOtherEnding, serviceName + " cannot share these items");
     return;
   }
   g_autoptr(GError) error = nullptr;
   GObjectPtr<GDBusConnection> bus(session_bus::connect(&error));
   if (bus == nullptr) {
-    failLater(std::move(delegate), session_bus::describe(error));
+    report(std::move(delegate), kOtherEnding, session_bus::describe(error));
     return;
   }
   const std::string token = newToken();
@@ -215,13 +218,13 @@ void PortalShareServices::performWithItems(const std::string& serviceName,
   if (!opened) {
     // The call would have taken the floating reference; nothing else holds one.
     g_variant_unref(g_variant_ref_sink(arguments));
-    failLater(std::move(delegate), "a file to share could not be opened");
+    report(std::move(delegate), kOtherEnding, "a file to share could not be opened");
     return;
   }
   auto pending = std::make_shared<PendingShare>();
   pending->delegate = std::move(delegate);
   pending->bus = std::move(bus);
-  DefaultContext::process().serve();
+  context_.serve();
   // Subscribed before the call, so that an early Response is not missed.
   subscribe(pending, requestPath(pending->bus.get(), token));
   g_dbus_connection_call_with_unix_fd_list(

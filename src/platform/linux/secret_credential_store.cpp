@@ -6,16 +6,14 @@
 // The item-path calls answer a lookup without building item proxies.
 #include "platform/linux/secret_credential_store.h"
 
-#include <sys/stat.h>
-
 #include <string>
 #include <utility>
 
 #include "platform/linux/app_paths.h"
-#include "platform/linux/glib_deadline.h"
+#include "platform/linux/bounded_wait.h"
 #include "platform/linux/secret_credential_schema.h"
 #include "platform/linux/secret_library.h"
-#include "support/path.h"
+#include "platform/linux/session_bus.h"
 
 namespace parlevo {
 
@@ -48,17 +46,6 @@ class Attributes {
   GLibPtr<GHashTable, g_hash_table_unref> table_;
 };
 
-// Without an address or the standard socket, GLib would try to launch a bus of its own.
-bool sessionBusConfigured() {
-  const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
-  if (address != nullptr && address[0] != '\0') return true;
-  const char* runtime = g_getenv("XDG_RUNTIME_DIR");
-  if (runtime == nullptr || runtime[0] != '/') return false;
-  struct stat info;
-  std::string socket = appendPathComponent(runtime, "bus");
-  return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
 // The value's own release, which g_autoptr would take from libsecret at link time.
 class Value {
  public:
@@ -78,39 +65,6 @@ class Value {
 
 }  // namespace
 
-// One public call: the private context is the thread's default and a single deadline
-// cancels whatever step is running when it passes.
-class SecretCredentialStore::Operation {
- public:
-  Operation(GMainContext* context, std::chrono::milliseconds timeout)
-      : context_(context), cancellable_(g_cancellable_new()) {
-    g_main_context_push_thread_default(context_);
-    timer_ = attachDeadline(cancellable_.get(), timeout, context_);
-  }
-  ~Operation() { g_main_context_pop_thread_default(context_); }
-  Operation(const Operation&) = delete;
-  Operation& operator=(const Operation&) = delete;
-
-  // Starts a step and iterates the private context until it has answered; cancelled
-  // steps answer too, with an error. The caller owns the result.
-  template <typename Start>
-  GAsyncResult* wait(Start start) {
-    GAsyncResult* result = nullptr;
-    start(cancellable_.get(), &Operation::finished, &result);
-    while (result == nullptr) g_main_context_iteration(context_, TRUE);
-    return result;
-  }
-
- private:
-  static void finished(GObject*, GAsyncResult* result, gpointer data) {
-    *static_cast<GAsyncResult**>(data) = G_ASYNC_RESULT(g_object_ref(result));
-  }
-
-  GMainContext* context_;
-  GObjectPtr<GCancellable> cancellable_;
-  AttachedSource timer_;
-};
-
 SecretCredentialStore::SecretCredentialStore(std::chrono::milliseconds timeout, const char* library)
     : timeout_(timeout), secret_(openSecretLibrary(library)), context_(g_main_context_new()) {}
 
@@ -125,14 +79,14 @@ void SecretCredentialStore::forgetService() {
   service_.reset();
 }
 
-SecretService* SecretCredentialStore::service(Operation& operation) {
-  if (service_ != nullptr || secret_ == nullptr || !sessionBusConfigured()) {
+SecretService* SecretCredentialStore::service(BoundedWait& wait) {
+  if (service_ != nullptr || secret_ == nullptr || !session_bus::configured()) {
     return service_.get();
   }
   const SecretLibrary& secret = *secret_;
   // Our own connection object, so that its proxies belong to the private context.
   g_autoptr(GAsyncResult) result =
-      operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+      wait.answer([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
         secret.serviceOpen(secret.serviceGetType(), nullptr, SECRET_SERVICE_OPEN_SESSION, c, cb, d);
       });
   service_.reset(secret.serviceOpenFinish(result, nullptr));
@@ -141,12 +95,12 @@ SecretService* SecretCredentialStore::service(Operation& operation) {
 
 bool SecretCredentialStore::store(const std::string& name, const std::string& text) {
   std::lock_guard lock(mutex_);
-  Operation operation(context_.get(), timeout_);
-  SecretService* connection = service(operation);
+  BoundedWait wait(context_.get(), timeout_);
+  SecretService* connection = service(wait);
   if (connection == nullptr) return false;
   const SecretLibrary& secret = *secret_;
   g_autoptr(GAsyncResult) found =
-      operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+      wait.answer([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
         secret.collectionForAlias(connection, SECRET_COLLECTION_DEFAULT, SECRET_COLLECTION_NONE, c,
                                   cb, d);
       });
@@ -161,7 +115,7 @@ bool SecretCredentialStore::store(const std::string& name, const std::string& te
   std::string label = attributes.label();
   Value value(secret, secret.valueNew(text.data(), static_cast<gssize>(text.size()), "text/plain"));
   g_autoptr(GAsyncResult) created =
-      operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+      wait.answer([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
         secret.itemCreate(collection, credentialSchema(), attributes.table(), label.c_str(),
                           value.get(), SECRET_ITEM_CREATE_REPLACE, c, cb, d);
       });
@@ -175,14 +129,14 @@ bool SecretCredentialStore::store(const std::string& name, const std::string& te
 
 std::optional<std::string> SecretCredentialStore::lookup(const std::string& name) {
   std::lock_guard lock(mutex_);
-  Operation operation(context_.get(), timeout_);
-  SecretService* connection = service(operation);
+  BoundedWait wait(context_.get(), timeout_);
+  SecretService* connection = service(wait);
   if (connection == nullptr) return std::nullopt;
   const SecretLibrary& secret = *secret_;
   Attributes attributes(name);
   // One SearchItems call; locked items are passed over, never unlocked.
-  g_autoptr(GAsyncResult) searched = operation.wait([&](GCancellable* c, GAsyncReadyCallback cb,
-                                                        gpointer d) {
+  g_autoptr(GAsyncResult) searched = wait.answer([&](GCancellable* c, GAsyncReadyCallback cb,
+                                                     gpointer d) {
     secret.serviceSearchForDbusPaths(connection, credentialSchema(), attributes.table(), c, cb, d);
   });
   g_autoptr(GError) error = nullptr;
@@ -196,7 +150,7 @@ std::optional<std::string> SecretCredentialStore::lookup(const std::string& name
   if (unlocked != nullptr && unlocked[0] != nullptr) {
     const gchar* path = unlocked[0];
     g_autoptr(GAsyncResult) got =
-        operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        wait.answer([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
           secret.serviceGetSecretForDbusPath(connection, path, c, cb, d);
         });
     Value value(secret, secret.serviceGetSecretForDbusPathFinish(connection, got, &error));
@@ -212,14 +166,14 @@ std::optional<std::string> SecretCredentialStore::lookup(const std::string& name
 
 void SecretCredentialStore::remove(const std::string& name) {
   std::lock_guard lock(mutex_);
-  Operation operation(context_.get(), timeout_);
-  SecretService* connection = service(operation);
+  BoundedWait wait(context_.get(), timeout_);
+  SecretService* connection = service(wait);
   if (connection == nullptr) return;
   const SecretLibrary& secret = *secret_;
   Attributes attributes(name);
   // Deletes unlocked items only, so it never needs a prompt.
   g_autoptr(GAsyncResult) cleared =
-      operation.wait([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+      wait.answer([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
         secret.serviceClear(connection, credentialSchema(), attributes.table(), c, cb, d);
       });
   g_autoptr(GError) error = nullptr;

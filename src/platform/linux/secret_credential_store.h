@@ -13,6 +13,7 @@ typedef struct _SecretService SecretService;
 
 namespace parlevo {
 
+class BoundedWait;
 struct SecretLibrary;
 
 // Secrets in the Secret Service, one item per name and host application, in the
@@ -36,9 +37,8 @@ class SecretCredentialStore final : public CredentialStore {
   void remove(const std::string& name) override;
 
  private:
-  class Operation;
   // The connection to the service, opened on first use and again after a failure.
-  SecretService* service(Operation& operation);
+  SecretService* service(BoundedWait& wait);
   void forgetService();
 
   std::chrono::milliseconds timeout_;

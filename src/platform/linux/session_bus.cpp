@@ -7,14 +7,14 @@
 
 #include <chrono>
 
-#include "platform/linux/glib_deadline.h"
+#include "platform/linux/bounded_wait.h"
 #include "platform/linux/glib_ptr.h"
 
 namespace parlevo::session_bus {
 
 namespace {
 
-constexpr int kCheckTimeoutMs = 500;  // per call; a check makes at most two
+constexpr std::chrono::milliseconds kCheckTimeout{500};  // per call; a check makes at most two
 // A bus that takes the connection but never answers (a stopped daemon) would
 // otherwise hold the game forever.
 constexpr std::chrono::milliseconds kConnectTimeout{500};
@@ -45,15 +45,9 @@ void onConnected(GObject*, GAsyncResult* result, gpointer data) {
 GDBusConnection* connectWithin(std::chrono::milliseconds timeout, GError** error) {
   auto* pending = new PendingConnection;
   {
-    MainContextPtr context{g_main_context_new()};
-    g_main_context_push_thread_default(context.get());
-    GObjectPtr<GCancellable> cancellable{g_cancellable_new()};
-    AttachedSource timer = attachDeadline(cancellable.get(), timeout, context.get());
-    g_bus_get(G_BUS_TYPE_SESSION, cancellable.get(), onConnected, pending);
-    while (!pending->done && !g_cancellable_is_cancelled(cancellable.get())) {
-      g_main_context_iteration(context.get(), TRUE);
-    }
-    g_main_context_pop_thread_default(context.get());
+    BoundedWait wait(timeout);
+    g_bus_get(G_BUS_TYPE_SESSION, wait.cancellable(), onConnected, pending);
+    wait.until([pending] { return pending->done; });
   }
   if (!pending->done) {
     // The attempt may never end: its callback lets go of it if it ever does.
@@ -69,6 +63,23 @@ GDBusConnection* connectWithin(std::chrono::milliseconds timeout, GError** error
   return bus;
 }
 
+GVariant* callBus(GDBusConnection* bus, const char* method, GVariant* arguments,
+                  const GVariantType* reply) {
+  BoundedWait wait(kCheckTimeout);
+  g_autoptr(GAsyncResult) result =
+      wait.answer([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                               "org.freedesktop.DBus", method, arguments, reply,
+                               G_DBUS_CALL_FLAGS_NONE, -1, c, cb, d);
+      });
+  g_autoptr(GError) error = nullptr;
+  GVariant* answer = g_dbus_connection_call_finish(bus, result, &error);
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) unusable = true;
+  return answer;
+}
+
+}  // namespace
+
 // Without an address or the standard socket, GLib would try to launch a bus of its own.
 bool configured() {
   const char* address = g_getenv("DBUS_SESSION_BUS_ADDRESS");
@@ -79,18 +90,6 @@ bool configured() {
   const std::string socket = std::string(runtime) + "/bus";
   return stat(socket.c_str(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
-
-GVariant* callBus(GDBusConnection* bus, const char* method, GVariant* arguments,
-                  const GVariantType* reply) {
-  g_autoptr(GError) error = nullptr;
-  GVariant* answer = g_dbus_connection_call_sync(
-      bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", method,
-      arguments, reply, G_DBUS_CALL_FLAGS_NONE, kCheckTimeoutMs, nullptr, &error);
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) unusable = true;
-  return answer;
-}
-
-}  // namespace
 
 GDBusConnection* connect(GError** error) {
   if (unusable) {

@@ -6,8 +6,14 @@
 
 namespace parlevo {
 
-// The session bus as the account store and the share services reach it. Main thread.
+// The session bus as the account store, the share services and the keyring reach it.
 namespace session_bus {
+
+// Any thread: the session names a bus (its address or the standard socket), so that
+// connecting never makes GLib launch one of its own.
+bool configured();
+
+// The rest: main thread.
 
 // A new reference to the session bus, or null with the error set, within about half
 // a second. Never launches a bus of its own when the session has none. A bus that

@@ -7,11 +7,11 @@
 #include <glib.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <filesystem>
 
 #include "platform/environment.h"
 #include "platform/linux/app_paths.h"
+#include "platform/linux/bounded_wait.h"
 #include "platform/linux/default_context.h"
 #include "platform/linux/private_folder.h"
 #include "platform/linux/ui_thread_window.h"
@@ -57,16 +57,7 @@ bool waitForCookies(const ParlevoWebKitModule& module, const std::optional<std::
   bool done = false;
   ParlevoWebKitCookieCall* call = module.deleteCookies(url ? url->c_str() : nullptr, raise, &done);
   if (call == nullptr) return false;
-  bool timedOut = false;
-  guint timer = g_timeout_add_full(
-      G_PRIORITY_HIGH, static_cast<guint>(kCookieWait.count()),
-      [](gpointer flag) noexcept -> gboolean {
-        *static_cast<bool*>(flag) = true;
-        return G_SOURCE_REMOVE;
-      },
-      &timedOut, nullptr);
-  while (!done && !timedOut) g_main_context_iteration(nullptr, TRUE);
-  if (!timedOut) g_source_remove(timer);
+  BoundedWait(g_main_context_default(), kCookieWait).until([&done] { return done; });
   module.endCookieCall(call);
   return done;
 }
@@ -195,24 +186,16 @@ bool WebKitWindows::deleteCookies(std::optional<std::string> url) {
     const ParlevoWebKitModule* module = backend(host());
     return module == nullptr || waitForCookies(*module, url);
   }
-  struct Answer {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::optional<bool> done;
-  };
-  auto answer = std::make_shared<Answer>();
+  // The main thread waits on a context of its own, which the UI thread's answer wakes.
+  BoundedWait wait(kCookieWait + kUiStartAllowance);
+  auto answer = std::make_shared<HandedAnswer<bool>>(wait.context());
   context_.dispatch([this, host = host(), answer, url = std::move(url)] {
     const ParlevoWebKitModule* module = backend(host);
-    bool done = module == nullptr || waitForCookies(*module, url);
-    std::lock_guard lock(answer->mutex);
-    answer->done = done;
-    answer->changed.notify_all();
+    answer->give(module == nullptr || waitForCookies(*module, url));
   });
-  std::unique_lock lock(answer->mutex);
   // The UI thread may still be starting GTK before it can begin.
-  answer->changed.wait_for(lock, kCookieWait + kUiStartAllowance,
-                           [&] { return answer->done.has_value(); });
-  return answer->done.value_or(false);
+  wait.until([&answer] { return answer->value().has_value(); });
+  return answer->value().value_or(false);
 }
 
 void WebKitWindows::deleteAllCookies() {

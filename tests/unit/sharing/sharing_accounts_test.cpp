@@ -116,13 +116,18 @@ TEST_F(SharingAccounts, RefusalsAreLoggedReportedAndKeepEarlierAccounts) {
             (std::vector<SystemAccount>{account("a", "google", "ann")}));
 }
 
-TEST_F(SharingAccounts, ACompletionOnAnotherThreadReachesTheGameOnTheMainThread) {
+TEST_F(SharingAccounts, ACompletionHandedOverFromAnotherThreadReachesTheGameOnTheMainThread) {
   auto manager = SharingManager::init();
   manager->fetchAccountsWithAccountType("google", std::nullopt);
   auto requests = fake.accounts.takeAccessRequests();
   ASSERT_EQ(requests.size(), 1u);
   manager.reset();  // the completion keeps the manager alive
-  std::thread([&] { requests[0].completion(grant({account("a", "google", "ann")})); }).join();
+  std::thread([&] {
+    fake.mainQueue.postCallback([completion = requests[0].completion] {
+      completion(grant({account("a", "google", "ann")}));
+    });
+  }).join();
+  EXPECT_TRUE(fake.takeMessages().empty());
   fake.mainQueue.drain();
   auto messages = fake.takeMessages();
   ASSERT_EQ(messages.size(), 1u);

@@ -229,11 +229,13 @@ TEST_F(SharingRequests, FailuresAreReportedWithTheirDescription) {
   EXPECT_EQ(fake.takeMessages(), failed("the request could not be started"));
 }
 
-TEST_F(SharingRequests, ATokenFromAnotherThreadIsSentOnTheMainThread) {
+TEST_F(SharingRequests, ATokenHandedOverFromAnotherThreadIsSentOnTheMainThread) {
   manager->performRequestWithAccountType("google", "Ann", kEcho, 0, std::nullopt);
   auto tokens = fake.accounts.takeTokenRequests();
   ASSERT_EQ(tokens.size(), 1u);
-  std::thread([&] { tokens[0].completion({"TOKEN", ""}); }).join();
+  std::thread([&] {
+    fake.mainQueue.postCallback([completion = tokens[0].completion] { completion({"TOKEN", ""}); });
+  }).join();
   EXPECT_TRUE(fake.http.take().empty());
   fake.mainQueue.drain();
   auto exchanges = fake.http.take();
