@@ -17,7 +17,7 @@ namespace parlevo::session_bus {
 
 namespace {
 
-constexpr std::chrono::milliseconds kCheckTimeout{500};  // per call; a check makes at most two
+constexpr std::chrono::milliseconds kCheckTimeout{500};  // for both calls of a check
 // A bus that takes the connection but never answers (a stopped daemon) would
 // otherwise hold the game forever.
 constexpr std::chrono::milliseconds kConnectTimeout{500};
@@ -66,18 +66,26 @@ GDBusConnection* connectWithin(std::chrono::milliseconds timeout, GError** error
   return bus;
 }
 
-GVariant* callBus(GDBusConnection* bus, const char* method, GVariant* arguments,
-                  const GVariantType* reply) {
-  BoundedWait wait(kCheckTimeout);
-  g_autoptr(GAsyncResult) result =
-      wait.answer([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-        g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                               "org.freedesktop.DBus", method, arguments, reply,
-                               G_DBUS_CALL_FLAGS_NONE, -1, c, cb, d);
-      });
+// A call to the bus itself, with the reply type it must have.
+struct BusCall {
+  const char* method;
+  GVariant* arguments;
+  const char* reply;
+
+  void operator()(GDBusConnection* bus, GCancellable* cancellable, GAsyncReadyCallback callback,
+                  gpointer data) const {
+    g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                           "org.freedesktop.DBus", method, arguments, G_VARIANT_TYPE(reply),
+                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable, callback, data);
+  }
+};
+
+// The reply of a call that has answered; one cut off by the deadline gives up the bus.
+GVariant* finishCall(GDBusConnection* bus, GAsyncResult* result) {
   g_autoptr(GError) error = nullptr;
   GVariant* answer = g_dbus_connection_call_finish(bus, result, &error);
   if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) unusable = true;
+  g_object_unref(result);
   return answer;
 }
 
@@ -112,30 +120,31 @@ GDBusConnection* connect(GError** error) {
 
 namespace {
 
+// Both questions at once, so that the check costs one round trip.
 bool askHasOrCanStart(const char* name) {
   g_autoptr(GDBusConnection) bus = connect(nullptr);
   if (bus == nullptr) return false;
-  bool found = false;
-  g_autoptr(GVariant) owned =
-      callBus(bus, "NameHasOwner", g_variant_new("(s)", name), G_VARIANT_TYPE("(b)"));
-  if (owned != nullptr) {
-    gboolean hasOwner = FALSE;
-    g_variant_get(owned, "(b)", &hasOwner);
-    found = hasOwner;
+  auto on = [&](BusCall call) {
+    return
+        [&bus, call](GCancellable* c, GAsyncReadyCallback cb, gpointer d) { call(bus, c, cb, d); };
+  };
+  BoundedWait wait(kCheckTimeout);
+  auto [ownedResult, namesResult] =
+      wait.answers(on({"NameHasOwner", g_variant_new("(s)", name), "(b)"}),
+                   on({"ListActivatableNames", nullptr, "(as)"}));
+  g_autoptr(GVariant) owned = finishCall(bus, ownedResult);
+  g_autoptr(GVariant) names = finishCall(bus, namesResult);
+  gboolean hasOwner = FALSE;
+  if (owned != nullptr) g_variant_get(owned, "(b)", &hasOwner);
+  if (hasOwner) return true;
+  if (names == nullptr) return false;
+  g_autoptr(GVariantIter) iter = nullptr;
+  g_variant_get(names, "(as)", &iter);
+  const char* activatable = nullptr;
+  while (g_variant_iter_next(iter, "&s", &activatable)) {
+    if (g_strcmp0(activatable, name) == 0) return true;
   }
-  if (!found && !unusable) {
-    g_autoptr(GVariant) names =
-        callBus(bus, "ListActivatableNames", nullptr, G_VARIANT_TYPE("(as)"));
-    if (names != nullptr) {
-      g_autoptr(GVariantIter) iter = nullptr;
-      g_variant_get(names, "(as)", &iter);
-      const char* activatable = nullptr;
-      while (!found && g_variant_iter_next(iter, "&s", &activatable)) {
-        found = g_strcmp0(activatable, name) == 0;
-      }
-    }
-  }
-  return found;
+  return false;
 }
 
 }  // namespace
