@@ -48,7 +48,8 @@ class BoundedWait {
   }
 
   // Several steps at once, each answering as `answer` does, in the order given: their
-  // round trips overlap.
+  // round trips overlap. Once the deadline has passed, GIO finishes every one of them as
+  // cancelled, one that had answered before too.
   template <typename... Start>
   std::array<GAsyncResult*, sizeof...(Start)> answers(Start... start) {
     std::array<GAsyncResult*, sizeof...(Start)> results{};
