@@ -8,7 +8,7 @@
 
 namespace parlevo::bench {
 
-// Console output plus, at the end, the web window figures of issue 11 side by side with
+// Console output plus, at the end, the web window figures side by side with
 // the goal of each, and the bare web view's where the goal is relative to it. Each
 // figure is the median over the runs, with the worst run beside it; the goals are judged
 // on the median, printed, never enforced.

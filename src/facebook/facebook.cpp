@@ -16,7 +16,6 @@
 namespace parlevo {
 
 namespace {
-constexpr const char* kBrowserResource = "FacebookBrowser";
 constexpr const char* kCancelled = "cancelled";
 constexpr const char* kNoWindow = "the login window could not be opened";
 constexpr const char* kNoClientToken =

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <utility>
 
 namespace parlevo {
 
@@ -19,13 +18,9 @@ class FacebookAuthenticationToken {
                               std::optional<std::string> permissions);
 
   const std::string& authenticationToken() const { return authenticationToken_; }
-  void setAuthenticationToken(std::string token) { authenticationToken_ = std::move(token); }
   const std::optional<TimePoint>& expiry() const { return expiry_; }
   void setExpiry(std::optional<TimePoint> expiry) { expiry_ = expiry; }
   const std::optional<std::string>& permissions() const { return permissions_; }
-  void setPermissions(std::optional<std::string> permissions) {
-    permissions_ = std::move(permissions);
-  }
   bool operator==(const FacebookAuthenticationToken&) const = default;
 
  private:

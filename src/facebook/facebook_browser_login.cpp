@@ -2,7 +2,7 @@
 
 #include "facebook/facebook.h"
 #include "facebook/facebook_endpoints.h"
-#include "facebook/facebook_web_view_controller.h"
+#include "facebook/login_address.h"
 #include "host/agent_settings.h"
 
 namespace parlevo {
@@ -15,8 +15,7 @@ std::string FacebookBrowserLogin::pageAddress(const std::string& answerAddress,
 }
 
 void FacebookBrowserLogin::answered(const BrowserAnswer& answer, const std::string& answerAddress) {
-  FacebookWebViewController::LoginAnswer cut =
-      FacebookWebViewController::loginAnswer(answeredAddress(answerAddress, answer));
+  const LoginAnswer cut = loginAnswer(answeredAddress(answerAddress, answer));
   if (auto client = parent_.lock()) {
     client->setAccessToken(cut.token, cut.seconds, permissions_, cut.error);
   }

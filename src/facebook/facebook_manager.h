@@ -38,7 +38,6 @@ class FacebookManager : public FacebookDelegate,
 
   // A copy of the application id of the last initialisation. Any thread.
   std::optional<std::string> appId() const;
-  const std::shared_ptr<Facebook>& facebook() const { return facebook_; }
 
  private:
   FacebookManager() = default;

@@ -82,7 +82,7 @@ void FacebookManager::showDialog(const std::optional<std::string>& dialog,
   };
   auto controller = std::make_shared<FacebookDialogWebViewController>();
   controller->redirectUrl = redirectUrl.value_or("");
-  controller->open(650, 550, false, pageFor(true)(controller->redirectUrl), [&] {
+  controller->open(650, 550, pageFor(true)(controller->redirectUrl), [&] {
     BrowserFlows::shared().start(
         BrowserFlowKind::FacebookDialog,
         std::make_shared<FacebookBrowserDialog>(pageFor(false), controller->redirectUrl));

@@ -2,23 +2,11 @@
 
 #include "facebook/facebook.h"
 #include "facebook/facebook_endpoints.h"
-#include "facebook/float_value.h"
+#include "facebook/login_address.h"
 #include "support/address_match.h"
 #include "support/log_line.h"
 
 namespace parlevo {
-
-namespace {
-
-std::string asciiLower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-}  // namespace
 
 void FacebookWebViewController::startLogin(std::weak_ptr<Facebook> reportTo,
                                            std::optional<std::string> permissionText,
@@ -55,16 +43,6 @@ void FacebookWebViewController::onPageFinished(BrowserWindow& window) {
   }
 }
 
-FacebookWebViewController::LoginAnswer FacebookWebViewController::loginAnswer(
-    const std::string& url) {
-  LoginAnswer answer;
-  answer.token = extractParameter("access_token=", url);
-  answer.seconds = floatValue(extractParameter("expires_in=", url).value_or(""));
-  answer.error = extractParameter("error_description=", url);
-  if (!answer.token && !answer.error) answer.error = "no access token in the login response";
-  return answer;
-}
-
 void FacebookWebViewController::onPageFailed(BrowserWindow& /*window*/,
                                              const std::string& description) {
   // Once shown, the user sees the failure and can close the window ("cancelled").
@@ -75,20 +53,10 @@ void FacebookWebViewController::onPageFailed(BrowserWindow& /*window*/,
 }
 
 void FacebookWebViewController::onClose(BrowserWindow& window) {
+  // The first platform's delegate name, verbatim: games look for this very line.
   logLine("windowWillClose");
   window.hide();
   if (auto client = parent.lock()) client->windowClosed();
-}
-
-std::optional<std::string> FacebookWebViewController::extractParameter(const std::string& name,
-                                                                       const std::string& url) {
-  // Case-insensitive search for both the name and the "&" after its value.
-  const std::string haystack = asciiLower(url);
-  size_t at = haystack.find(asciiLower(name));
-  if (at == std::string::npos) return std::nullopt;
-  size_t start = at + name.size();
-  size_t end = haystack.find('&', start);
-  return url.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
 }  // namespace parlevo

@@ -27,20 +27,6 @@ class FacebookWebViewController final : public WebWindowController {
   void startLogin(std::weak_ptr<Facebook> reportTo, std::optional<std::string> permissionText,
                   const std::string& url);
 
-  // What a login-success address carries, cut out as it stands: the token, its lifetime
-  // in seconds and the error description (a fixed text when it carries neither).
-  struct LoginAnswer {
-    std::optional<std::string> token;
-    double seconds = 0;
-    std::optional<std::string> error;
-  };
-  static LoginAnswer loginAnswer(const std::string& url);
-
-  // The value after the first case-insensitive occurrence of `name` (which includes its
-  // "=") up to the next "&" or the end, unchanged; absent when `name` does not occur.
-  static std::optional<std::string> extractParameter(const std::string& name,
-                                                     const std::string& url);
-
   std::weak_ptr<Facebook> parent;
   // The permission text of the login in progress, handed back with the token.
   std::optional<std::string> permissions;

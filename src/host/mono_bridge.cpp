@@ -33,6 +33,7 @@ const VossMonoBridgeClass* MonoBridge::hostBridge() {
   ModuleLoader& modules = *platform().modules;
   std::optional<std::string> folder = modules.builtInPlugInsPath();
   // A game run inside the editor keeps the bridge in the project's plug-ins folder.
+  // "/Unity.app" is the first platform's test, verbatim: games' project layouts rely on it.
   if (!folder || folder->find("/Unity.app") != std::string::npos) {
     folder = modules.currentDirectoryPath() + "/Assets/Plugins/";
   }

@@ -7,14 +7,6 @@
 
 namespace parlevo {
 
-// A window frame in screen points with its origin at the lower-left corner.
-struct Rect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-};
-
 class BrowserWindow;
 
 // The addresses one kind of page report shows a window at. An address is at `target`
@@ -69,8 +61,8 @@ class BrowserWindow {
   virtual void setDelegate(std::weak_ptr<BrowserWindowDelegate> delegate) = 0;
   // Floats above ordinary windows.
   virtual void setFloating() = 0;
-  virtual Rect frame() const = 0;
-  virtual void setFrame(const Rect& frame, bool display, bool animate) = 0;
+  // In screen points; a window not shown yet shows centred on the screen.
+  virtual void setSize(double width, double height) = 0;
   // Brings the window to the front with the focus; harmless when already shown.
   virtual void show() = 0;
   // The page reports that show the window from now on, each before it reaches the
@@ -89,6 +81,9 @@ struct BrowserWindowLoad {
   std::shared_ptr<BrowserWindow> window;  // null when the resource could not be loaded
   std::string error;                      // why, when it could not
 };
+
+// The window resource every window is loaded from (resources/FacebookBrowser.ui).
+inline constexpr const char* kBrowserResource = "FacebookBrowser";
 
 // Opens windows from their resources by name. Main thread.
 class BrowserWindows {

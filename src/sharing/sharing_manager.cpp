@@ -30,6 +30,7 @@ SharingManager* SharingManager::sharedManager() {
 std::shared_ptr<SharingManager> SharingManager::init() {
   AccountStore* store = platform().accounts;
   if (store == nullptr || !store->isAvailable()) {
+    // Verbatim from the first platform, OS X and all: games look for this very line.
     logLine(
         "not on OS X version 10.8.2 or greater with a 64bit binary. Accounts features disabled");
     return nullptr;
@@ -60,6 +61,7 @@ void SharingManager::accessCompleted(const std::string& accountType, AccountAcce
 }
 
 std::string SharingManager::serviceTypeForAccountType(const std::string& accountType) {
+  // Verbatim from the first platform: games send its account types and rely on the rewrite.
   static constexpr std::string_view kFrom = "com.apple";
   static constexpr std::string_view kTo = "com.apple.social";
   std::string out;

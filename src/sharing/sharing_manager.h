@@ -50,9 +50,11 @@ class SharingManager : public std::enable_shared_from_this<SharingManager> {
 
   // The share services' outcome, queued like every other message: a bounded wait of
   // another exported call may run the callback that reports it.
-  static void sharingService(const std::string& serviceName, const std::vector<ShareItem>& items);
-  static void sharingService(const std::string& serviceName, const std::vector<ShareItem>& items,
-                             const std::string& errorDescription);
+  static void sharingServiceDidShareItems(const std::string& serviceName,
+                                          const std::vector<ShareItem>& items);
+  static void sharingServiceDidFailToShareItems(const std::string& serviceName,
+                                                const std::vector<ShareItem>& items,
+                                                const std::string& errorDescription);
 
   const AccountsDictionary& accountsDictionary() const;
   void setAccountsDictionary(AccountsDictionary accounts);

@@ -18,9 +18,11 @@ class ShareDelegate final : public ShareServiceDelegate {
  public:
   ShareDelegate(std::string serviceName, std::vector<ShareItem> items)
       : serviceName_(std::move(serviceName)), items_(std::move(items)) {}
-  void didShareItems() override { SharingManager::sharingService(serviceName_, items_); }
+  void didShareItems() override {
+    SharingManager::sharingServiceDidShareItems(serviceName_, items_);
+  }
   void didFailToShareItems(const std::string& description) override {
-    SharingManager::sharingService(serviceName_, items_, description);
+    SharingManager::sharingServiceDidFailToShareItems(serviceName_, items_, description);
   }
 
  private:
@@ -31,6 +33,7 @@ class ShareDelegate final : public ShareServiceDelegate {
 ShareServices* availableShareServices() {
   ShareServices* shares = platform().shares;
   if (shares == nullptr || !shares->isAvailable()) {
+    // Verbatim from the first platform, OS X and all: games look for this very line.
     logLine("Not running on OS X 10.8 or later os sharing disabled");
     return nullptr;
   }
@@ -53,12 +56,14 @@ void SharingManager::shareItems(const std::vector<ShareItem>& items,
                            std::make_shared<ShareDelegate>(*serviceName, items));
 }
 
-void SharingManager::sharingService(const std::string&, const std::vector<ShareItem>&) {
+void SharingManager::sharingServiceDidShareItems(const std::string&,
+                                                 const std::vector<ShareItem>&) {
   queueHostMessage(kReceiver, messages::sharing::kDidShareItems, "");
 }
 
-void SharingManager::sharingService(const std::string&, const std::vector<ShareItem>&,
-                                    const std::string& errorDescription) {
+void SharingManager::sharingServiceDidFailToShareItems(const std::string&,
+                                                       const std::vector<ShareItem>&,
+                                                       const std::string& errorDescription) {
   queueHostMessage(kReceiver, messages::sharing::kDidFailToShareItems, errorDescription);
 }
 

@@ -26,7 +26,7 @@ TwitterManager& TwitterManager::sharedManager() {
 void TwitterManager::loginWithRequestToken(const std::optional<std::string>& requestToken) {
   const std::string token = requestToken.value_or("");
   const std::string url = endpoints::twitterAuthorize(token);
-  std::make_shared<TwitterLoginWebViewController>()->open(650, 450, true, url, [&] {
+  std::make_shared<TwitterLoginWebViewController>()->open(650, 450, url, [&] {
     BrowserFlows::shared().start(BrowserFlowKind::TwitterLogin,
                                  std::make_shared<TwitterBrowserLogin>(token, url));
   });
@@ -38,7 +38,7 @@ void TwitterManager::showTwitterWebIntent(const std::optional<std::string>& text
   std::string address = endpoints::twitterIntentBase();
   if (text) address += "text=" + urlEncodeValue(*text);
   if (url) address += (text ? "&url=" : "url=") + urlEncodeValue(*url);
-  std::make_shared<TwitterIntentWebViewController>()->open(550, 420, true, address, [&] {
+  std::make_shared<TwitterIntentWebViewController>()->open(550, 420, address, [&] {
     // The browser's end of the intent cannot be seen: the hand-over is its end.
     platform().browser->open(address, [](std::optional<std::string> failure) {
       if (failure) {

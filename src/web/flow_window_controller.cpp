@@ -8,7 +8,7 @@
 
 namespace parlevo {
 
-void FlowWindowController::open(double width, double height, bool animate, const std::string& url,
+void FlowWindowController::open(double width, double height, const std::string& url,
                                 const std::function<void()>& inBrowser) {
   const LoginAgent agent = agentSettings().agent;
   if (agent == LoginAgent::Browser) {
@@ -26,10 +26,7 @@ void FlowWindowController::open(double width, double height, bool animate, const
     queueHostMessage(reports_.receiver, reports_.failed, load.error);
     return;
   }
-  Rect frame = load.window->frame();
-  frame.width = width;
-  frame.height = height;
-  load.window->setFrame(frame, true, animate);
+  load.window->setSize(width, height);
   // The window applies the rule itself, so that it shows without waiting for us.
   load.window->setShowRule({ShowAddresses::all(), {}});
   load.window->load(url);

@@ -14,11 +14,11 @@ namespace parlevo {
 // the cancel. Which finished page ends the flow is the subclass's. Main thread only.
 class FlowWindowController : public WebWindowController {
  public:
-  // Opens this flow's window at `width` by `height`, keeping its origin, and loads `url`;
+  // Opens this flow's window at `width` by `height`, centred, and loads `url`;
   // without a window, queues the failure method with the reason instead. Runs
   // `inBrowser` instead where the agent is the browser, or is automatic and no window
   // could be made. The controller must be owned by a shared pointer.
-  void open(double width, double height, bool animate, const std::string& url,
+  void open(double width, double height, const std::string& url,
             const std::function<void()>& inBrowser);
 
   void onPageCommitted(BrowserWindow& window) final;

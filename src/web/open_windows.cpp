@@ -15,7 +15,7 @@ OpenWindows& OpenWindows::shared() {
 }
 
 BrowserWindowLoad OpenWindows::open(const std::shared_ptr<BrowserWindowOwner>& controller) {
-  BrowserWindowLoad load = platform().windows->open("FacebookBrowser", controller);
+  BrowserWindowLoad load = platform().windows->open(kBrowserResource, controller);
   if (load.window) kept_.push_back(controller);
   return load;
 }

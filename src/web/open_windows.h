@@ -18,7 +18,7 @@ class OpenWindows {
  public:
   static OpenWindows& shared();
 
-  // Loads the browser window resource with `controller` as owner and, when a window was
+  // Loads kBrowserResource with `controller` as owner and, when a window was
   // made, keeps the controller until release().
   BrowserWindowLoad open(const std::shared_ptr<BrowserWindowOwner>& controller);
 

@@ -21,5 +21,22 @@ TEST(SharingWithoutServices, AccountsAndSharesAreDisabledWithTheirLines) {
   EXPECT_EQ(log.take(), (std::vector<std::string>{accounts, accounts, shares, shares}));
 }
 
+// The bus is asked once per service: a service that comes later in the run is not seen,
+// so no later call of the game waits for the bus again.
+TEST(SharingWithoutServices, TheFirstAnswerStandsForTheRun) {
+  LogCapture log;
+  SharingPlugin plugin;
+  const std::string accounts =
+      "not on OS X version 10.8.2 or greater with a 64bit binary. Accounts features disabled";
+  plugin.sharingFetchAccountsWithAccountType("google", nullptr);
+  BusService goa(dbusmock({"--session", "org.gnome.OnlineAccounts", "/org/gnome/OnlineAccounts",
+                           "org.freedesktop.DBus.ObjectManager"}),
+                 "org.gnome.OnlineAccounts");
+  ASSERT_TRUE(nameHasOwner("org.gnome.OnlineAccounts"));
+  plugin.sharingFetchAccountsWithAccountType("google", nullptr);
+  EXPECT_EQ(plugin.pumpForMessages(1, std::chrono::milliseconds(200)), RecordedMessages{});
+  EXPECT_EQ(log.take(), (std::vector<std::string>{accounts, accounts}));
+}
+
 }  // namespace
 }  // namespace parlevo::testing

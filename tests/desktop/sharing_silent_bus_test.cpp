@@ -16,10 +16,13 @@
 #include <thread>
 #include <vector>
 
+#include "named_cases.h"
 #include "sharing_desktop.h"
 
 namespace parlevo::testing {
 namespace {
+
+using testing::PrintTo;
 
 using namespace std::chrono_literals;
 
@@ -61,10 +64,6 @@ struct ExportCase {
   std::function<void(SharingPlugin&)> call;  // also checks a result it answers
   std::vector<std::string> lines;
 };
-
-void PrintTo(const ExportCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 // Runs `body` in a child process with a fresh plug-in; fails when the child fails or
 // is still running after `limit` (then it is killed).
@@ -133,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
                                                        "org.freedesktop.portal.Email");
                                  },
                                  {kSharesLine}}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 // Given up once, the bus costs the later calls nothing: four exports, each of which
 // would wait half a second again, fit in one second together.

@@ -10,11 +10,13 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "emulator_process.h"
+#include "plugin_flow_suite.h"
 #include "plugin_host_harness.h"
 #include "self_process.h"
 #include "x11_client.h"
@@ -26,44 +28,30 @@ using namespace std::chrono_literals;
 
 bool hostRunsGtk = false;
 
-bool mapped(const char* title) {
+// Where the shown window of that title is, if one is.
+std::optional<X11Client::Area> shownArea(const char* title) {
   X11Client x;
   for (unsigned long w : x.windowsTitled(title)) {
-    if (x.isMapped(w)) return true;
+    if (x.isMapped(w)) return x.area(w);
   }
-  return false;
+  return std::nullopt;
 }
 
-class UiThreadTest : public ::testing::Test {
+bool mapped(const char* title) {
+  return shownArea(title).has_value();
+}
+
+class UiThreadTest : public PluginFlowSuite {
  protected:
   static void SetUpTestSuite() {
-    emulator = new EmulatorProcess();
-    emulator->exportHostSettings();
-    if (hostRunsGtk) {
-      ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
-    }
-    plugin = new PluginHost(PARLEVO_PLUGIN);
-    plugin->delivered().clear();
-    plugin->facebookInit("4242");
-  }
-  static void TearDownTestSuite() {
-    delete plugin;
-    delete emulator;
-  }
-  void SetUp() override { emulator->reset(); }
-  void TearDown() override {
-    plugin->pumpFor(50ms);
-    EXPECT_EQ(plugin->delivered(), RecordedMessages{});
-    plugin->delivered().clear();
+    startSuite([] {
+      if (hostRunsGtk) {
+        ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
+      }
+    });
   }
   std::string https(const std::string& path) { return "https://" + emulator->host() + path; }
-
-  static EmulatorProcess* emulator;
-  static PluginHost* plugin;
 };
-
-EmulatorProcess* UiThreadTest::emulator = nullptr;
-PluginHost* UiThreadTest::plugin = nullptr;
 
 // One of each kind, in both modes: what the game hears does not depend on the mode.
 TEST_F(UiThreadTest, EachKindOfFlowReachesItsOutcome) {
@@ -84,16 +72,20 @@ TEST_F(UiThreadTest, EachKindOfFlowReachesItsOutcome) {
   emulator->setScenario(
       {{"auto_submit", true}, {"twitter_callback", "https://127.0.0.2:{port}/twitter/callback"}});
   plugin->twitterLogin("REQ1");
+  const std::string callback = "https://" + emulator->host("127.0.0.2") + "/twitter/callback";
   EXPECT_EQ(plugin->pumpForMessages(),
-            RecordedMessages{
-                message("TwitterMac", "loginFinished",
-                        "https://" + emulator->host("127.0.0.2") +
-                            "/twitter/callback?oauth_token=REQ1&oauth_verifier=EMUVERIFIER")});
+            RecordedMessages{message("TwitterMac", "loginFinished",
+                                     callback + "?oauth_token=REQ1&oauth_verifier=EMUVERIFIER")});
+  expectedLines = {"login completed with url: " + callback};
 }
 
 // A window's outcome that reached the main thread before a call is delivered after
 // what that call queued, as a dispatch at the next pump would order it.
 TEST_F(UiThreadTest, MessagesKeepTheirOrderAcrossTheHop) {
+  emulator->setScenario({{"auto_submit", true}});
+  plugin->facebookLogin("email", 0);
+  ASSERT_EQ(plugin->pumpForMessages(),
+            RecordedMessages{message("FacebookMac", "didReceiveAccessToken", "EMUTOKEN123abc")});
   // The dialog page's connection drops: a failed load, reported without the main thread.
   emulator->setScenario({{"drop_paths", {"/dialog/feed"}}});
   plugin->facebookShowDialog("feed", https("/dialog/return").c_str(), R"({"access_token":"T"})");
@@ -119,7 +111,14 @@ TEST_F(UiThreadTest, WindowLoadsAndShowsWhileTheHostDoesNotPump) {
     std::this_thread::sleep_for(50ms);
   }
   EXPECT_EQ(emulator->requests("/dialog/return").size(), 1u);
-  EXPECT_TRUE(mapped("Facebook"));
+  // At the dialog's size, centred on the screen, from the windows' thread.
+  const std::optional<X11Client::Area> area = shownArea("Facebook");
+  ASSERT_TRUE(area);
+  const X11Client::Area screen = X11Client().screen();
+  EXPECT_EQ(area->width, 650);
+  EXPECT_EQ(area->height, 550);
+  EXPECT_EQ(area->x, (screen.width - 650) / 2);
+  EXPECT_EQ(area->y, (screen.height - 550) / 2);
   EXPECT_EQ(plugin->delivered(), RecordedMessages{});
   plugin->pump();
   EXPECT_EQ(plugin->delivered(), RecordedMessages{message("FacebookMac", "dialogFinishedWithUrl",

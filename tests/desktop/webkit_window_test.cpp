@@ -188,7 +188,7 @@ class WebKitWindowTest : public ::testing::Test {
 
 EmulatorProcess* WebKitWindowTest::emulator = nullptr;
 
-TEST_F(WebKitWindowTest, LoadsTheResourceHiddenWithTitleLevelAndFrame) {
+TEST_F(WebKitWindowTest, LoadsTheResourceHiddenWithTitleLevelAndSizeCentred) {
   Opened opened = openWindow();
   EXPECT_EQ(opened.owner->events, std::vector<std::string>{"awake"});  // before the load returned
   BrowserWindow& window = opened.window();
@@ -196,12 +196,7 @@ TEST_F(WebKitWindowTest, LoadsTheResourceHiddenWithTitleLevelAndFrame) {
   window.setTitle("Resource test");
   window.setFloating();
 
-  window.setFrame({120, 300, 500, 400}, true, false);
-  Rect frame = window.frame();
-  EXPECT_EQ(frame.x, 120);
-  EXPECT_EQ(frame.y, 300);  // lower-left origin
-  EXPECT_EQ(frame.width, 500);
-  EXPECT_EQ(frame.height, 400);
+  window.setSize(500, 400);
 
   window.show();
   EXPECT_TRUE(window.isVisible());
@@ -213,9 +208,11 @@ TEST_F(WebKitWindowTest, LoadsTheResourceHiddenWithTitleLevelAndFrame) {
   }));
   EXPECT_TRUE(x.propertyHolds(found[0], "_NET_WM_STATE", "_NET_WM_STATE_ABOVE"));
   EXPECT_TRUE(x.propertyHolds(found[0], "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_UTILITY"));
-  frame = window.frame();
-  EXPECT_EQ(frame.x, 120);
-  EXPECT_EQ(frame.y, 300);
+  const X11Client::Area screen = x.screen(), area = x.area(found[0]);
+  EXPECT_EQ(area.width, 500);
+  EXPECT_EQ(area.height, 400);
+  EXPECT_EQ(area.x, (screen.width - 500) / 2);
+  EXPECT_EQ(area.y, (screen.height - 400) / 2);
 
   window.hide();
   EXPECT_FALSE(window.isVisible());

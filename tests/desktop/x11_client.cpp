@@ -60,6 +60,19 @@ bool X11Client::isMapped(unsigned long window) {
   return XGetWindowAttributes(display_, window, &attributes) && attributes.map_state != IsUnmapped;
 }
 
+X11Client::Area X11Client::area(unsigned long window) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(display_, window, &attributes)) return {};
+  int x = 0, y = 0;
+  Window child = 0;
+  XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child);
+  return {x, y, attributes.width, attributes.height};
+}
+
+X11Client::Area X11Client::screen() {
+  return area(DefaultRootWindow(display_));
+}
+
 void X11Client::sendDeleteWindow(unsigned long window) {
   XEvent event{};
   event.xclient.type = ClientMessage;

@@ -21,6 +21,15 @@ class X11Client {
   // Whether the atom-list property (such as _NET_WM_STATE) holds the atom.
   bool propertyHolds(unsigned long window, const char* property, const char* atom);
   bool isMapped(unsigned long window);
+  // In pixels, the origin at the root window's top-left corner.
+  struct Area {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+  };
+  Area area(unsigned long window);
+  Area screen();
   // WM_PROTOCOLS / WM_DELETE_WINDOW, as a window manager sends it for the close button.
   void sendDeleteWindow(unsigned long window);
 

@@ -17,11 +17,9 @@ class FakeBrowserWindow final : public BrowserWindow {
   void setTitle(const std::string& t) override { title = t; }
   void setDelegate(std::weak_ptr<BrowserWindowDelegate> d) override { delegate = std::move(d); }
   void setFloating() override { floating = true; }
-  Rect frame() const override { return currentFrame; }
-  void setFrame(const Rect& f, bool display, bool animate) override {
-    currentFrame = f;
-    frameDisplay = display;
-    frameAnimate = animate;
+  void setSize(double w, double h) override {
+    width = w;
+    height = h;
   }
   void show() override {
     visible = true;
@@ -66,9 +64,8 @@ class FakeBrowserWindow final : public BrowserWindow {
   std::string title;
   bool floating = false;
   ShowRule showRule;
-  Rect currentFrame{100, 200, 480, 360};
-  bool frameDisplay = false;
-  bool frameAnimate = false;
+  double width = 0;  // 0: never sized
+  double height = 0;
   bool visible = false;
   bool closed = false;
   int shows = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ class PluginFlowSuite : public ::testing::Test {
   }
   void SetUp() override { emulator->reset(); }
   void TearDown() override {
-    for (int i = 0; i < 5; ++i) plugin->pump();
+    // Long enough for a late message from the windows' thread to reach the main queue.
+    plugin->pumpFor(std::chrono::milliseconds(50));
     EXPECT_EQ(plugin->delivered(), RecordedMessages{});
     plugin->delivered().clear();
     EXPECT_EQ(log->take(), expectedLines);

@@ -6,6 +6,9 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <map>
+#include <mutex>
+#include <string>
 
 #include "platform/linux/bounded_wait.h"
 #include "platform/linux/glib_ptr.h"
@@ -107,7 +110,9 @@ GDBusConnection* connect(GError** error) {
   return bus;
 }
 
-bool hasOrCanStart(const char* name) {
+namespace {
+
+bool askHasOrCanStart(const char* name) {
   g_autoptr(GDBusConnection) bus = connect(nullptr);
   if (bus == nullptr) return false;
   bool found = false;
@@ -130,6 +135,19 @@ bool hasOrCanStart(const char* name) {
       }
     }
   }
+  return found;
+}
+
+}  // namespace
+
+bool hasOrCanStart(const char* name) {
+  static std::mutex mutex;
+  static auto* answers = new std::map<std::string, bool>();  // never destroyed
+  std::lock_guard lock(mutex);
+  auto known = answers->find(name);
+  if (known != answers->end()) return known->second;
+  const bool found = askHasOrCanStart(name);
+  answers->emplace(name, found);
   return found;
 }
 

@@ -21,7 +21,9 @@ bool configured();
 // run: later calls fail at once.
 GDBusConnection* connect(GError** error);
 
-// Bounded to about a second: the name has an owner now, or the bus can start one.
+// Bounded to about a second: the name has an owner now, or the bus can start one. Asked
+// of the bus once per name: the first answer stands for the process, so that no later
+// call of the game waits for the bus again.
 bool hasOrCanStart(const char* name);
 
 // The error's text for a person: a remote error's D-Bus name left out.

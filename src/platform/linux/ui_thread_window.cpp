@@ -19,7 +19,6 @@ class UiThreadWindow::Remote final : public BrowserWindowOwner,
   void onLoaded(const std::shared_ptr<BrowserWindow>& window) override {
     real_ = window;
     real_->setDelegate(weak_from_this());
-    reportFrame(0);
   }
   void onPageCommitted(BrowserWindow& window) override { report(Page::committed, window, {}); }
   void onPageFinished(BrowserWindow& window) override { report(Page::finished, window, {}); }
@@ -50,16 +49,6 @@ class UiThreadWindow::Remote final : public BrowserWindowOwner,
     visibilityCalls_ = calls;
     apply([visible](BrowserWindow& w) { visible ? w.show() : w.hide(); });
   }
-  void setFrame(unsigned frames, Rect frame, bool keepOrigin, bool display, bool animate) {
-    if (!real_) return;
-    if (keepOrigin) {
-      Rect now = real_->frame();
-      frame.x = now.x;
-      frame.y = now.y;
-    }
-    real_->setFrame(frame, display, animate);
-    reportFrame(frames);
-  }
   void drop() { real_.reset(); }
 
  private:
@@ -74,11 +63,6 @@ class UiThreadWindow::Remote final : public BrowserWindowOwner,
     toMain([page, load = load_, seen = seen(), url = window.url(),
             description = std::move(description)](UiThreadWindow& proxy) {
       proxy.pageReported(page, load, seen, url, description);
-    });
-  }
-  void reportFrame(unsigned frames) {
-    toMain([frames, frame = real_->frame()](UiThreadWindow& window) {
-      window.frameReported(frames, frame);
     });
   }
 
@@ -124,16 +108,9 @@ void UiThreadWindow::setFloating() {
   onUiThread([](Remote& r) { r.apply([](BrowserWindow& w) { w.setFloating(); }); });
 }
 
-Rect UiThreadWindow::frame() const {
-  return frame_;
-}
-
-void UiThreadWindow::setFrame(const Rect& frame, bool display, bool animate) {
-  const bool keepOrigin = !frameKnown_ && frame.x == frame_.x && frame.y == frame_.y;
-  frame_ = frame;
-  onUiThread([frames = ++frames_, frame, keepOrigin, display, animate](Remote& r) {
-    r.setFrame(frames, frame, keepOrigin, display, animate);
-  });
+void UiThreadWindow::setSize(double width, double height) {
+  onUiThread(
+      [width, height](Remote& r) { r.apply([&](BrowserWindow& w) { w.setSize(width, height); }); });
 }
 
 void UiThreadWindow::show() {
@@ -183,12 +160,6 @@ void UiThreadWindow::pageReported(Page page, unsigned load, Visibility seen,
       owner->onPageFailed(*this, description);
       return;
   }
-}
-
-void UiThreadWindow::frameReported(unsigned frames, const Rect& frame) {
-  if (frames != frames_) return;
-  frame_ = frame;
-  frameKnown_ = true;
 }
 
 void UiThreadWindow::closed() {

@@ -38,10 +38,7 @@ class UiThreadWindow final : public BrowserWindow {
   void setTitle(const std::string& title) override;
   void setDelegate(std::weak_ptr<BrowserWindowDelegate> delegate) override;
   void setFloating() override;
-  Rect frame() const override;
-  // Before the window has told its frame, an origin taken from frame() keeps the
-  // origin the window gets.
-  void setFrame(const Rect& frame, bool display, bool animate) override;
+  void setSize(double width, double height) override;
   void show() override;
   void setShowRule(const ShowRule& rule) override;
   void hide() override;
@@ -61,16 +58,12 @@ class UiThreadWindow final : public BrowserWindow {
   void onUiThread(std::function<void(Remote&)> call);
   void pageReported(Page page, unsigned load, Visibility seen, std::optional<std::string> url,
                     const std::string& description);
-  void frameReported(unsigned frames, const Rect& frame);
   void closed();
 
   DefaultContext& context_;
   std::shared_ptr<Remote> remote_;
   std::weak_ptr<BrowserWindowOwner> owner_;
   std::weak_ptr<BrowserWindowDelegate> delegate_;
-  Rect frame_;
-  bool frameKnown_ = false;
-  unsigned frames_ = 0;  // setFrame calls so far
   bool visible_ = false;
   unsigned visibilityCalls_ = 0;  // show and hide calls so far
   std::optional<std::string> url_;

@@ -73,15 +73,8 @@ void ModuleWindow::setFloating() {
   module_.setFloating(window_);
 }
 
-Rect ModuleWindow::frame() const {
-  Rect frame;
-  module_.getFrame(window_, &frame.x, &frame.y, &frame.width, &frame.height);
-  return frame;
-}
-
-void ModuleWindow::setFrame(const Rect& frame, bool, bool) {
-  // GTK draws a shown window by itself, and animates nothing.
-  module_.setFrame(window_, frame.x, frame.y, frame.width, frame.height);
+void ModuleWindow::setSize(double width, double height) {
+  module_.setSize(window_, width, height);
 }
 
 void ModuleWindow::show() {

@@ -27,8 +27,7 @@ class ModuleWindow final : public BrowserWindow {
   void setTitle(const std::string& title) override;
   void setDelegate(std::weak_ptr<BrowserWindowDelegate> delegate) override;
   void setFloating() override;
-  Rect frame() const override;
-  void setFrame(const Rect& frame, bool display, bool animate) override;
+  void setSize(double width, double height) override;
   void show() override;
   void setShowRule(const ShowRule& rule) override;
   void hide() override;

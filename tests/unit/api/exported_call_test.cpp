@@ -6,9 +6,12 @@
 #include <stdexcept>
 
 #include "fake_platform.h"
+#include "named_cases.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 struct TextCase {
   const char* name;
@@ -16,10 +19,6 @@ struct TextCase {
   std::optional<std::string> ruleA;
   std::optional<std::string> ruleB;
 };
-
-void PrintTo(const TextCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class TextRules : public ::testing::TestWithParam<TextCase> {};
 
@@ -41,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{"surrogate", "\xED\xA0\x80", std::nullopt, std::nullopt},
                       TextCase{"truncated", "\xE2\x82", std::nullopt, std::nullopt},
                       TextCase{"past_unicode", "\xF4\x90\x80\x80", std::nullopt, std::nullopt}),
-    [](const ::testing::TestParamInfo<TextCase>& param) { return param.param.name; });
+    testing::caseName);
 
 TEST(BooleanArgument, OnlyTheLowestByteCounts) {
   EXPECT_FALSE(booleanArgument(0));

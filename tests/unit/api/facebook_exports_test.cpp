@@ -4,10 +4,13 @@
 
 #include "facebook/persisted_token_keys.h"
 #include "fake_platform.h"
+#include "named_cases.h"
 #include "parlevo/parlevo.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 using namespace persisted_token_keys;
 
@@ -40,10 +43,6 @@ struct LoginCase {
   std::string clientAndScope;  // what the authorize address carries
 };
 
-void PrintTo(const LoginCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class LoginArguments : public FacebookExports, public ::testing::WithParamInterface<LoginCase> {};
 
 TEST_P(LoginArguments, ReachTheAuthorizeAddress) {
@@ -59,7 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         LoginCase{"empty_names_kept", "app", "a,,b", "&scope=a,,b&type="},
         LoginCase{"null_permissions_give_empty_scope", "app", nullptr, "&scope=&type="},
         LoginCase{"invalid_utf8_gives_no_scope", "app", "a\xC3", "login_success.html&type="}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 TEST_F(FacebookExports, OnlyTheLowestByteForcesARelogin) {
   persist("stored", "email");

@@ -13,11 +13,14 @@
 #include "facebook/persisted_token_keys.h"
 #include "fake_platform.h"
 #include "host/agent_settings.h"
+#include "named_cases.h"
 #include "parlevo/parlevo.h"
 #include "platform/share_services.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 using namespace persisted_token_keys;
 
@@ -26,10 +29,6 @@ struct OffMainCase {
   // Calls the export; whether it gave its empty result.
   std::function<bool()> call;
 };
-
-void PrintTo(const OffMainCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 const nlohmann::json kItems = nlohmann::json::array({"hello"});
 
@@ -140,8 +139,7 @@ TEST_P(OffMainThread, DoesNothingButLogOnce) {
   EXPECT_EQ(tokenOnTheMainThread(), "stored");
 }
 
-INSTANTIATE_TEST_SUITE_P(Exports, OffMainThread, ::testing::ValuesIn(kCases),
-                         [](const auto& c) { return std::string(c.param.name); });
+INSTANTIATE_TEST_SUITE_P(Exports, OffMainThread, ::testing::ValuesIn(kCases), testing::caseName);
 
 TEST_F(OffMainThread, UnitySendMessageStillHopsToTheMainThread) {
   callBesidePumps([] { UnitySendMessage("Receiver", "method", "param"); });

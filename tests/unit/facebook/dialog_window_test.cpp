@@ -39,12 +39,8 @@ TEST_F(DialogWindow, OpensAHiddenFloatingWindowShownAtEachCommit) {
   EXPECT_EQ(window->title, "Facebook");
   EXPECT_TRUE(window->floating);
   EXPECT_FALSE(window->delegate.expired());
-  EXPECT_EQ(window->currentFrame.x, 100);
-  EXPECT_EQ(window->currentFrame.y, 200);
-  EXPECT_EQ(window->currentFrame.width, 650);
-  EXPECT_EQ(window->currentFrame.height, 550);
-  EXPECT_TRUE(window->frameDisplay);
-  EXPECT_FALSE(window->frameAnimate);
+  EXPECT_EQ(window->width, 650);
+  EXPECT_EQ(window->height, 550);
   EXPECT_FALSE(window->visible);
   window->commit(kPage);
   EXPECT_TRUE(window->visible);

@@ -3,53 +3,16 @@
 #include <cmath>
 #include <string>
 
-#include "facebook/facebook_web_view_controller.h"
 #include "facebook/float_value.h"
 #include "facebook/like_match.h"
+#include "facebook/login_address.h"
 #include "facebook/permission_text.h"
-#include "support/address_match.h"
-#include "support/case_folding.h"
+#include "named_cases.h"
 
 namespace parlevo {
 namespace {
 
-struct MatchCase {
-  const char* name;
-  std::string address;
-  bool matches;
-};
-
-void PrintTo(const MatchCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
-class AddressTail : public ::testing::TestWithParam<MatchCase> {};
-
-constexpr const char* kTarget = "http://www.example.test:8080/connect/login_success.html";
-
-TEST_P(AddressTail, ComparesHostAndPathPastTheScheme) {
-  EXPECT_EQ(addressMatches(GetParam().address, kTarget), GetParam().matches);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, AddressTail,
-    ::testing::Values(
-        MatchCase{"http", "http://www.example.test:8080/connect/login_success.html", true},
-        MatchCase{"https_with_fragment",
-                  "https://www.example.test:8080/connect/login_success.html#access_token=t", true},
-        MatchCase{"host_and_path_in_capitals",
-                  "http://WWW.EXAMPLE.TEST:8080/CONNECT/LOGIN_SUCCESS.HTML", true},
-        MatchCase{"scheme_in_capitals_drops_only_seven",
-                  "HTTPS://www.example.test:8080/connect/login_success.html", false},
-        MatchCase{"any_seven_characters_count_as_scheme",
-                  "xxxxxxxwww.example.test:8080/connect/login_success.html", true},
-        MatchCase{"more_path_after_the_target",
-                  "http://www.example.test:8080/connect/login_success.html/more?x=1", true},
-        MatchCase{"tail_one_short", "http://www.example.test:8080/connect/login_success.htm",
-                  false},
-        MatchCase{"other_host", "http://www.example.tes:8080/connect/login_success.html", false},
-        MatchCase{"shorter_than_scheme", "http:/", false}, MatchCase{"empty", "", false}),
-    [](const auto& c) { return std::string(c.param.name); });
+using testing::PrintTo;
 
 struct ParameterCase {
   const char* name;
@@ -58,15 +21,11 @@ struct ParameterCase {
   std::optional<std::string> value;
 };
 
-void PrintTo(const ParameterCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class ParameterExtraction : public ::testing::TestWithParam<ParameterCase> {};
 
 TEST_P(ParameterExtraction, CutsTheRawValue) {
   const auto& c = GetParam();
-  EXPECT_EQ(FacebookWebViewController::extractParameter(c.parameter, c.url), c.value);
+  EXPECT_EQ(extractParameter(c.parameter, c.url), c.value);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -83,17 +42,13 @@ INSTANTIATE_TEST_SUITE_P(
         ParameterCase{"inside_a_longer_name", "token=", "h?access_token=T&token=U", "T"},
         ParameterCase{"first_occurrence", "a=", "h?a=1&a=2", "1"},
         ParameterCase{"missing", "access_token=", "h#error=x", std::nullopt}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 struct FloatCase {
   const char* name;
   std::string text;
   double value;
 };
-
-void PrintTo(const FloatCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class FloatValue : public ::testing::TestWithParam<FloatCase> {};
 
@@ -117,7 +72,7 @@ INSTANTIATE_TEST_SUITE_P(
         FloatCase{"negative_overflow", "-1e39", -HUGE_VAL}, FloatCase{"underflow", "1e-60", 0},
         FloatCase{"below_the_smallest_normal", "-1e-40", 0},
         FloatCase{"long_digit_run_overflows", std::string(50, '9'), HUGE_VAL}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 struct LikeCase {
   const char* name;
@@ -125,10 +80,6 @@ struct LikeCase {
   std::string pattern;
   bool matches;
 };
-
-void PrintTo(const LikeCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class CaseInsensitiveLike : public ::testing::TestWithParam<LikeCase> {};
 
@@ -156,29 +107,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LikeCase{"greek_final_sigma", "\xCF\x82", "\xCE\xA3", true},
                       LikeCase{"cyrillic", "\xD0\x94\xD0\x90", "\xD0\xB4\xD0\xB0", true},
                       LikeCase{"different_letters", "caf\xC3\xA9", "cafe", false}),
-    [](const auto& c) { return std::string(c.param.name); });
-
-TEST(SimpleCaseFold, FoldsOneCodePointToOne) {
-  EXPECT_EQ(simpleCaseFold(U'A'), U'a');
-  EXPECT_EQ(simpleCaseFold(U'a'), U'a');
-  EXPECT_EQ(simpleCaseFold(U'\u00C0'), U'\u00E0');
-  EXPECT_EQ(simpleCaseFold(U'\u0100'), U'\u0101');  // every other code point in its run
-  EXPECT_EQ(simpleCaseFold(U'\u0101'), U'\u0101');
-  EXPECT_EQ(simpleCaseFold(U'\u1E9E'), U'\u00DF');  // capital sharp s: one code point
-  EXPECT_EQ(simpleCaseFold(U'\u212A'), U'k');       // Kelvin sign
-  EXPECT_EQ(simpleCaseFold(U'\U00010400'), U'\U00010428');
-  EXPECT_EQ(simpleCaseFold(U'\u4E2D'), U'\u4E2D');
-}
+    testing::caseName);
 
 struct SplitCase {
   const char* name;
   std::optional<std::string> text;
   std::optional<PermissionList> list;
 };
-
-void PrintTo(const SplitCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class PermissionSplit : public ::testing::TestWithParam<SplitCase> {};
 
@@ -195,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SplitCase{"empty_name_kept", "a,,b", PermissionList{"a", "", "b"}},
                       SplitCase{"no_trimming", " a , b", PermissionList{" a ", " b"}},
                       SplitCase{"trailing_comma", "a,", PermissionList{"a", ""}}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 }  // namespace
 }  // namespace parlevo

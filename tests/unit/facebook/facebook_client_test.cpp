@@ -6,9 +6,12 @@
 #include "facebook/facebook_endpoints.h"
 #include "facebook/persisted_token_keys.h"
 #include "fake_platform.h"
+#include "named_cases.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 using namespace persisted_token_keys;
 
@@ -67,10 +70,6 @@ struct FreshnessCase {
   bool reused;
 };
 
-void PrintTo(const FreshnessCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class Freshness : public FacebookClient, public ::testing::WithParamInterface<FreshnessCase> {};
 
 TEST_P(Freshness, ReusesOnlyAMatchingUnexpiredToken) {
@@ -111,7 +110,7 @@ INSTANTIATE_TEST_SUITE_P(
         FreshnessCase{"passed_expiry_fails", "email", -1s, PermissionList{"email"}, false},
         FreshnessCase{"no_requested_text_matches_nothing", "email", std::nullopt, std::nullopt,
                       false}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 TEST_F(FacebookClient, AuthorizeAddressCarriesEveryValueUnchanged) {
   auto client = makeClient();
@@ -161,10 +160,6 @@ struct LoginPageCase {
   bool shown;
 };
 
-void PrintTo(const LoginPageCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class LoginPages : public FacebookClient, public ::testing::WithParamInterface<LoginPageCase> {};
 
 TEST_P(LoginPages, ShowTheWindowWhenAPageNeedsTheUser) {
@@ -190,7 +185,7 @@ INSTANTIATE_TEST_SUITE_P(
                         w.reach("HTTPS://127.0.0.1:9/connect/login_success.html#access_token=t");
                       },
                       true}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 struct OutcomeCase {
   const char* name;
@@ -198,10 +193,6 @@ struct OutcomeCase {
   TokenResult result;
   std::optional<std::string> token;
 };
-
-void PrintTo(const OutcomeCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class SuccessAddress : public FacebookClient, public ::testing::WithParamInterface<OutcomeCase> {};
 
@@ -234,17 +225,13 @@ INSTANTIATE_TEST_SUITE_P(
                                   failure("Some+text"), std::nullopt},
                       OutcomeCase{"neither", "state=1",
                                   failure("no access token in the login response"), std::nullopt}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 struct LifetimeCase {
   const char* name;
   std::string fragment;
   std::optional<std::chrono::system_clock::duration> expiresIn;  // absent: never
 };
-
-void PrintTo(const LifetimeCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class Lifetimes : public FacebookClient, public ::testing::WithParamInterface<LifetimeCase> {};
 
@@ -268,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LifetimeCase{"exponent", "&expires_in=1e3", 1000s},
                       LifetimeCase{"rounded_above_two_to_the_24", "&expires_in=16777217",
                                    16777216s}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 TEST_F(FacebookClient, EveryFinishedFrameOfTheSuccessPageReportsAgain) {
   auto client = makeClient();

@@ -8,9 +8,12 @@
 #include "facebook/facebook_endpoints.h"
 #include "facebook/persisted_token_keys.h"
 #include "fake_platform.h"
+#include "named_cases.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 using namespace persisted_token_keys;
 
@@ -50,10 +53,6 @@ struct ResultCase {
   std::optional<std::string> param;
   std::vector<std::string> log;
 };
-
-void PrintTo(const ResultCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class TokenResults : public Manager, public ::testing::WithParamInterface<ResultCase> {};
 
@@ -97,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "didFailWithError",
                                  "Connection refused",
                                  {}}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 TEST_F(Manager, ACachedLoginAnswersOnlyAfterTheCallReturned) {
   fake.credentials.items[kToken] = "stored";

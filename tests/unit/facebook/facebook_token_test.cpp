@@ -9,9 +9,12 @@
 #include "facebook/persisted_token.h"
 #include "facebook/persisted_token_keys.h"
 #include "fake_platform.h"
+#include "named_cases.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 using namespace persisted_token_keys;
 
@@ -58,10 +61,6 @@ struct ExpiryCase {
   std::optional<std::chrono::system_clock::duration> fromNow;  // absent: never expires
 };
 
-void PrintTo(const ExpiryCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class TokenExpiry : public TokenTest, public ::testing::WithParamInterface<ExpiryCase> {};
 
 TEST_P(TokenExpiry, CountsFromTheClock) {
@@ -80,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TokenExpiry,
                                            ExpiryCase{"one_hour", 3600, 3600s},
                                            ExpiryCase{"fraction", 3600.5, 3600s + 500ms},
                                            ExpiryCase{"passed", -10, -10s}),
-                         [](const auto& c) { return std::string(c.param.name); });
+                         testing::caseName);
 
 TEST_F(TokenTest, LifetimesPastTheClocksRangeStopAtItsEnds) {
   EXPECT_EQ(FacebookAuthenticationToken("t", 1e300, std::nullopt).expiry(), TimePoint::max());
@@ -158,10 +157,6 @@ struct RevivalCase {
   std::optional<TimePoint> expiry;
 };
 
-void PrintTo(const RevivalCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class Revival : public TokenTest, public ::testing::WithParamInterface<RevivalCase> {};
 
 constexpr auto kNow = TimePoint(std::chrono::seconds(1'800'000'000));
@@ -229,7 +224,7 @@ INSTANTIATE_TEST_SUITE_P(
                       f.defaults.entries[kExpiry] = std::string("tomorrow");
                     },
                     true, "tok", "email", TimePoint::min()}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 TEST_F(TokenTest, WithoutACredentialStoreNothingStaysOnDiskAndTheRunKeepsTheToken) {
   storeAll(fake, now() + 1h, "email");

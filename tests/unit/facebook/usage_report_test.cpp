@@ -3,19 +3,18 @@
 #include <gtest/gtest.h>
 
 #include "fake_platform.h"
+#include "named_cases.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 struct ReportCase {
   const char* name;
   std::optional<std::string> appId;
   std::string body;
 };
-
-void PrintTo(const ReportCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class UsageReport : public ::testing::TestWithParam<ReportCase> {
  protected:
@@ -54,7 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"utf8_escaped", "caf\xC3\xA9",
                    "plugin=featured_resources&payload=%7B%22appid%22:%22caf%C3%A9%22,%22resource%"
                    "22:%22vossel_parlevo%22,%22version%22:%221.0.0%22%7D"}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 TEST(UsageReportSizes, MatchTheServicesExamples) {
   testing::FakePlatform fake;

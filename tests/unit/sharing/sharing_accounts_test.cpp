@@ -3,11 +3,14 @@
 #include <thread>
 
 #include "fake_platform.h"
+#include "named_cases.h"
 #include "parlevo/parlevo.h"
 #include "sharing/sharing_manager.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 using testing::RecordedMessages;
 
@@ -141,10 +144,6 @@ struct OptionsCase {
   bool readerLogs;
 };
 
-void PrintTo(const OptionsCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class SharingFetchExport : public ::testing::TestWithParam<OptionsCase> {
  protected:
   testing::FakePlatform fake;
@@ -177,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                       OptionsCase{"not_json", "google", "not json", "google", std::nullopt, true},
                       OptionsCase{"null_type", nullptr, nullptr, "", std::nullopt, false},
                       OptionsCase{"type_not_utf8", "go\xC0\xAF", nullptr, "", std::nullopt, false}),
-    [](const ::testing::TestParamInfo<OptionsCase>& param) { return param.param.name; });
+    testing::caseName);
 
 }  // namespace
 }  // namespace parlevo

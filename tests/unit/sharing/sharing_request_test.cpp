@@ -3,11 +3,14 @@
 #include <thread>
 
 #include "fake_platform.h"
+#include "named_cases.h"
 #include "parlevo/parlevo.h"
 #include "sharing/sharing_manager.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 using testing::RecordedMessages;
 
@@ -95,10 +98,6 @@ struct RefusalCase {
   std::string message;
 };
 
-void PrintTo(const RefusalCase& c, std::ostream* os) {
-  *os << c.name;
-}
-
 class SharingRefusals : public SharingRequests,
                         public ::testing::WithParamInterface<RefusalCase> {};
 
@@ -134,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "refusing to send account credentials to a non-https address"},
         RefusalCase{"other_scheme", "google", "Ann", "ftps://127.0.0.1/", 0,
                     "refusing to send account credentials to a non-https address"}),
-    [](const ::testing::TestParamInfo<RefusalCase>& param) { return param.param.name; });
+    testing::caseName);
 
 struct BuildCase {
   const char* name;
@@ -145,10 +144,6 @@ struct BuildCase {
   std::string expectedUrl;
   std::string expectedBody;
 };
-
-void PrintTo(const BuildCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class SharingSignedRequests : public SharingRequests,
                               public ::testing::WithParamInterface<BuildCase> {};
@@ -185,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
         BuildCase{"post_without_parameters", 1, kEcho, std::nullopt, "POST", kEcho, ""},
         BuildCase{"delete", 2, "HTTPS://127.0.0.1:9/x", nlohmann::json{{"id", "7"}}, "DELETE",
                   "HTTPS://127.0.0.1:9/x?id=7", ""}),
-    [](const ::testing::TestParamInfo<BuildCase>& param) { return param.param.name; });
+    testing::caseName);
 
 TEST_F(SharingRequests, TheWholeBodyIsReportedWhateverTheStatusAndExactlyOnce) {
   manager->performRequestWithAccountType("google", "Ann", kEcho, 0, std::nullopt);

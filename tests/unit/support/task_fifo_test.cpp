@@ -5,6 +5,7 @@
 #include <chrono>
 #include <future>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -24,6 +25,29 @@ TEST(TaskFifo, RunsTheTasksQueuedAtTheStartInOrder) {
   EXPECT_EQ(fifo.size(), 1u);
   EXPECT_EQ(fifo.runQueued(), 1u);
   EXPECT_EQ(ran, (std::vector<int>{1, 2, 3}));
+  EXPECT_TRUE(fifo.empty());
+}
+
+// Callbacks go first whenever they were posted, as a main loop dispatches before its
+// queue runs; the tasks they post join the same run, a callback a task posts the next.
+TEST(TaskFifo, ARunTakesTheCallbacksBeforeTheTasks) {
+  TaskFifo fifo;
+  std::vector<std::string> ran;
+  fifo.post([&] {
+    ran.push_back("task 1");
+    fifo.postCallback([&] { ran.push_back("callback of task 1"); });
+  });
+  fifo.postCallback([&] {
+    ran.push_back("callback 1");
+    fifo.post([&] { ran.push_back("task of callback 1"); });
+  });
+  fifo.post([&] { ran.push_back("task 2"); });
+  fifo.postCallback([&] { ran.push_back("callback 2"); });
+  EXPECT_EQ(fifo.runQueued(), 5u);
+  EXPECT_EQ(ran, (std::vector<std::string>{"callback 1", "callback 2", "task 1", "task 2",
+                                           "task of callback 1"}));
+  EXPECT_EQ(fifo.runQueued(), 1u);
+  EXPECT_EQ(ran.back(), "callback of task 1");
   EXPECT_TRUE(fifo.empty());
 }
 

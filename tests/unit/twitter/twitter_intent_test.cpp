@@ -58,12 +58,8 @@ TEST_F(TwitterIntent, OpensAHiddenFloatingWindowShownAtEachCommit) {
   EXPECT_EQ(window->title, "Twitter");
   EXPECT_TRUE(window->floating);
   EXPECT_FALSE(window->delegate.expired());
-  EXPECT_EQ(window->currentFrame.x, 100);
-  EXPECT_EQ(window->currentFrame.y, 200);
-  EXPECT_EQ(window->currentFrame.width, 550);
-  EXPECT_EQ(window->currentFrame.height, 420);
-  EXPECT_TRUE(window->frameDisplay);
-  EXPECT_TRUE(window->frameAnimate);
+  EXPECT_EQ(window->width, 550);
+  EXPECT_EQ(window->height, 420);
   EXPECT_FALSE(window->visible);
   window->commit(std::string(kIntent) + "text=hi");
   EXPECT_TRUE(window->visible);

@@ -6,12 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "named_cases.h"
 #include "parlevo/parlevo.h"
 #include "web/open_windows.h"
 #include "window_flow_fixture.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 using testing::FakeBrowserWindow;
 using testing::RecordedMessages;
@@ -49,12 +52,8 @@ TEST_F(TwitterLogin, OpensAHiddenFloatingWindowOnTheAuthorizePage) {
     EXPECT_EQ(window->title, "Twitter");
     EXPECT_TRUE(window->floating);
     EXPECT_FALSE(window->delegate.expired());
-    EXPECT_EQ(window->currentFrame.x, 100);
-    EXPECT_EQ(window->currentFrame.y, 200);
-    EXPECT_EQ(window->currentFrame.width, 650);
-    EXPECT_EQ(window->currentFrame.height, 450);
-    EXPECT_TRUE(window->frameDisplay);
-    EXPECT_TRUE(window->frameAnimate);
+    EXPECT_EQ(window->width, 650);
+    EXPECT_EQ(window->height, 450);
     EXPECT_FALSE(window->visible);
     closeAndExpectCancel(*window);
   }
@@ -79,10 +78,6 @@ struct FinishCase {
   std::optional<std::string> method;  // absent: nothing is sent
   std::vector<std::string> log;
 };
-
-void PrintTo(const FinishCase& c, std::ostream* os) {
-  *os << c.name;
-}
 
 class TwitterLoginTest : public TwitterLogin, public ::testing::WithParamInterface<FinishCase> {};
 
@@ -145,7 +140,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {"login completed with url: https://127.0.0.2:9/a\\nb/oauth_token=T"}},
         FinishCase{"names_are_case_sensitive", kCb + "?OAUTH_TOKEN=T&Denied=x", std::nullopt, {}},
         FinishCase{"neither", kCb + "?other=1", std::nullopt, {}}),
-    [](const ::testing::TestParamInfo<FinishCase>& param) { return param.param.name; });
+    testing::caseName);
 
 TEST_F(TwitterLogin, CloseBeforeAResultCancelsOnceAndLetsGo) {
   auto window = open();

@@ -8,11 +8,14 @@
 #include <vector>
 
 #include "fake_platform.h"
+#include "named_cases.h"
 #include "support/url_query.h"
 #include "web/loopback_pages.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 using namespace std::chrono_literals;
 
@@ -293,7 +296,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       fake.browser.handOver("xdg-open exited with status 1");
                                     },
                                     {"not opened xdg-open exited with status 1"}}),
-    [](const auto& c) { return std::string(c.param.name); });
+    testing::caseName);
 
 TEST_F(BrowserFlowsTest, AReplacedFlowsLateAnswerChangesNothingAndAnAnswerDoesNotCutTheLinger) {
   auto first = start();

@@ -84,27 +84,10 @@ void GtkBrowserWindow::setFloating() {
   gtk_window_set_keep_above(window_, TRUE);
 }
 
-double GtkBrowserWindow::screenBottom() const {
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
-  if (monitor == nullptr) monitor = gdk_display_get_monitor(display, 0);
-  if (monitor == nullptr) return 0;
-  GdkRectangle area;
-  gdk_monitor_get_geometry(monitor, &area);
-  return area.y + area.height;
-}
-
-Rect GtkBrowserWindow::frame() const {
-  gint x = 0, y = 0, width = 0, height = 0;
-  gtk_window_get_position(window_, &x, &y);
-  gtk_window_get_size(window_, &width, &height);
-  return {double(x), screenBottom() - y - height, double(width), double(height)};
-}
-
-void GtkBrowserWindow::setFrame(const Rect& frame) {
-  gtk_window_resize(window_, std::max(1, toPixels(frame.width)),
-                    std::max(1, toPixels(frame.height)));
-  gtk_window_move(window_, toPixels(frame.x), toPixels(screenBottom() - frame.y - frame.height));
+void GtkBrowserWindow::setSize(double width, double height) {
+  gtk_window_resize(window_, std::max(1, toPixels(width)), std::max(1, toPixels(height)));
+  // GTK centres at the first show, with the size asked for by then.
+  gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
 }
 
 void GtkBrowserWindow::show() {

@@ -32,8 +32,7 @@ class GtkBrowserWindow final {
 
   void setTitle(const char* title);
   void setFloating();
-  Rect frame() const;
-  void setFrame(const Rect& frame);
+  void setSize(double width, double height);
   void show();
   void setShowRule(const ShowRule& rule);
   void hide();
@@ -60,8 +59,6 @@ class GtkBrowserWindow final {
   void settle();
   // Shows the window when the main frame's address is one of `addresses`.
   void showFor(const ShowAddresses& addresses);
-  // The lower edge of the primary monitor in GTK's top-down coordinates.
-  double screenBottom() const;
 
   GtkWindow* window_;
   WebKitWebView* view_;

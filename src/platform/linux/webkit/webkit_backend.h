@@ -20,7 +20,7 @@ extern "C" {
 
 /* Raised with any change below, so a module and a plug-in of different trees refuse
  * each other. */
-#define PARLEVO_WEBKIT_VERSION 1
+#define PARLEVO_WEBKIT_VERSION 2
 /* The module's one exported symbol, of type ParlevoWebKitEntry. */
 #define PARLEVO_WEBKIT_ENTRY "parlevoWebKitModule"
 /* The SQLite cookie file in the data folder. */
@@ -101,10 +101,8 @@ typedef struct ParlevoWebKitModule {
   void (*setTitle)(ParlevoWebKitWindow* window, const char* title);
   /* Floats above ordinary windows. */
   void (*setFloating)(ParlevoWebKitWindow* window);
-  /* The frame in screen points with its origin at the lower-left corner. */
-  void (*getFrame)(ParlevoWebKitWindow* window, double* x, double* y, double* width,
-                   double* height);
-  void (*setFrame)(ParlevoWebKitWindow* window, double x, double y, double width, double height);
+  /* In screen points; a window not shown yet shows centred on the screen. */
+  void (*setSize)(ParlevoWebKitWindow* window, double width, double height);
   /* To the front with the focus. */
   void (*show)(ParlevoWebKitWindow* window);
   /* Without a close report. */

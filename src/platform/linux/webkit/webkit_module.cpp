@@ -125,20 +125,8 @@ void setFloating(ParlevoWebKitWindow* window) noexcept {
   guarded([&] { window->window.setFloating(); });
 }
 
-void getFrame(ParlevoWebKitWindow* window, double* x, double* y, double* width,
-              double* height) noexcept {
-  guarded([&] {
-    Rect frame = window->window.frame();
-    *x = frame.x;
-    *y = frame.y;
-    *width = frame.width;
-    *height = frame.height;
-  });
-}
-
-void setFrame(ParlevoWebKitWindow* window, double x, double y, double width,
-              double height) noexcept {
-  guarded([&] { window->window.setFrame({x, y, width, height}); });
+void setSize(ParlevoWebKitWindow* window, double width, double height) noexcept {
+  guarded([&] { window->window.setSize(width, height); });
 }
 
 void show(ParlevoWebKitWindow* window) noexcept {
@@ -178,8 +166,7 @@ constexpr ParlevoWebKitModule kModule = {
     .destroyWindow = destroyWindow,
     .setTitle = setTitle,
     .setFloating = setFloating,
-    .getFrame = getFrame,
-    .setFrame = setFrame,
+    .setSize = setSize,
     .show = show,
     .hide = hide,
     .isVisible = isVisible,

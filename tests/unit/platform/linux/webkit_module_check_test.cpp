@@ -24,6 +24,9 @@ TEST(WebKitModuleMismatch, AcceptsOnlyThePluginsOwnVersionAndSize) {
       {PARLEVO_WEBKIT_VERSION - 1, kSize,
        "the window module has interface version " + std::to_string(PARLEVO_WEBKIT_VERSION - 1) +
            ", this plug-in needs version " + version},
+      // Version 1 read and set a frame with two functions where setSize is one now.
+      {1, kSize + 8,
+       "the window module has interface version 1, this plug-in needs version " + version},
       // The version comes first: a table of another version has any size.
       {PARLEVO_WEBKIT_VERSION + 1, 16,
        "the window module has interface version " + std::to_string(PARLEVO_WEBKIT_VERSION + 1) +

@@ -8,9 +8,12 @@
 #include <thread>
 
 #include "child_report.h"
+#include "named_cases.h"
 
 namespace parlevo {
 namespace {
+
+using testing::PrintTo;
 
 using namespace std::chrono_literals;
 
@@ -46,9 +49,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, WorkerQueueExit,
                          ::testing::Values(ExitCase{"NothingQueued", 0ms, 2000ms, ""},
                                            ExitCase{"TaskEndsInTime", 200ms, 2000ms, "t"},
                                            ExitCase{"TaskOutlastsTheLimit", 3000ms, 100ms, "a"}),
-                         [](const ::testing::TestParamInfo<ExitCase>& param) {
-                           return std::string(param.param.name);
-                         });
+                         testing::caseName);
 
 }  // namespace
 }  // namespace parlevo
