@@ -31,8 +31,8 @@ struct ShowRule {
 };
 
 // The owner a window resource is loaded with: it receives the outlets and the web
-// view's page callbacks. Main thread. Windows hold their owner weakly, so a callback
-// never reaches an owner that is gone.
+// view's page callbacks, on its window's thread. Windows hold their owner weakly, so a
+// callback never reaches an owner that is gone.
 class BrowserWindowOwner {
  public:
   virtual ~BrowserWindowOwner() = default;
@@ -45,14 +45,15 @@ class BrowserWindowOwner {
   virtual void onPageFailed(BrowserWindow& window, const std::string& description) = 0;
 };
 
-// The window delegate: told when the user closes the window. Main thread.
+// The window delegate: told when the user closes the window, on its window's thread.
 class BrowserWindowDelegate {
  public:
   virtual ~BrowserWindowDelegate() = default;
   virtual void onClose(BrowserWindow& window) = 0;
 };
 
-// One window holding one web view. Main thread.
+// One window holding one web view, used on one thread: the core's windows on the main
+// thread, the module's (ModuleWindow) on the default-context thread.
 class BrowserWindow {
  public:
   virtual ~BrowserWindow() = default;

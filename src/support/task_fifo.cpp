@@ -7,11 +7,14 @@ namespace parlevo {
 void TaskFifo::post(std::function<void()> task) {
   std::lock_guard lock(mutex_);
   tasks_.push_back(std::move(task));
+  // Both a runner and an idle wait may be waiting.
+  changed_.notify_all();
 }
 
 void TaskFifo::postCallback(std::function<void()> callback) {
   std::lock_guard lock(mutex_);
   callbacks_.push_back(std::move(callback));
+  changed_.notify_all();
 }
 
 bool TaskFifo::empty() {
@@ -25,34 +28,55 @@ size_t TaskFifo::size() {
 }
 
 size_t TaskFifo::runQueued() {
-  size_t callbacks;
-  {
-    std::lock_guard lock(mutex_);
-    callbacks = callbacks_.size();
-  }
-  const size_t ran = runFront(callbacks_, callbacks);
-  size_t tasks;
-  {
-    std::lock_guard lock(mutex_);
-    tasks = tasks_.size();
-  }
-  return ran + runFront(tasks_, tasks);
+  const size_t callbacks = runCountOf(callbacks_);
+  return callbacks + runCountOf(tasks_);
 }
 
-size_t TaskFifo::runFront(std::deque<std::function<void()>>& lane, size_t count) {
-  for (size_t i = 0; i < count; ++i) {
-    std::function<void()> task;
-    {
-      std::lock_guard lock(mutex_);
-      task = std::move(lane.front());
-      lane.pop_front();
-    }
-    try {
-      task();
-    } catch (...) {
-    }
+bool TaskFifo::runNext() {
+  std::unique_lock lock(mutex_);
+  if (!callbacks_.empty()) {
+    runFront(callbacks_, lock);
+  } else if (!tasks_.empty()) {
+    runFront(tasks_, lock);
+  } else {
+    return false;
   }
+  return true;
+}
+
+void TaskFifo::runNextWhenQueued() {
+  std::unique_lock lock(mutex_);
+  changed_.wait(lock, [this] { return !callbacks_.empty() || !tasks_.empty(); });
+  runFront(callbacks_.empty() ? tasks_ : callbacks_, lock);
+}
+
+bool TaskFifo::waitUntilIdle(std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(
+      lock, limit, [this] { return callbacks_.empty() && tasks_.empty() && running_ == 0; });
+}
+
+size_t TaskFifo::runCountOf(Lane& lane) {
+  std::unique_lock lock(mutex_);
+  const size_t count = lane.size();
+  for (size_t i = 0; i < count; ++i) runFront(lane, lock);
   return count;
+}
+
+void TaskFifo::runFront(Lane& lane, std::unique_lock<std::mutex>& lock) {
+  std::function<void()> task = std::move(lane.front());
+  lane.pop_front();
+  ++running_;
+  lock.unlock();
+  try {
+    task();
+  } catch (...) {
+  }
+  // Gone before the queue counts as idle: what it held may be what an idle wait awaits.
+  task = nullptr;
+  lock.lock();
+  --running_;
+  changed_.notify_all();
 }
 
 }  // namespace parlevo

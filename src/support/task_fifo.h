@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <condition_variable>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -7,12 +9,11 @@
 
 namespace parlevo {
 
-// The ordering rule of every main queue: tasks run first in, first out, one run per
-// post, never coalesced; a run takes the tasks queued when it starts, so tasks they
-// post wait for the next run. Posting is safe from any thread; runs happen on one
-// thread at a time. Platform callbacks have a lane of their own that a run takes
-// first, as a main loop dispatches before the queue runs: tasks they post join that
-// same run.
+// The ordering rule of every task queue (the main queue, the UI thread's, the workers'):
+// tasks run first in, first out, one run per post, never coalesced. Posting is safe from
+// any thread; runs happen on one thread at a time. Platform callbacks have a lane of
+// their own that is always taken first, as a main loop dispatches before the queue runs.
+// A task that throws ends only itself: there is no caller to tell.
 class TaskFifo {
  public:
   void post(std::function<void()> task);
@@ -20,17 +21,28 @@ class TaskFifo {
   // Tasks and callbacks alike.
   bool empty();
   size_t size();
-  // Runs the callbacks queued now, then the tasks queued after them, in order, and
-  // returns how many ran. One that throws does not stop the others: there is no
-  // caller to tell.
+  // Runs the callbacks queued now, then the tasks queued once those have run, in order,
+  // and returns how many ran: the tasks the callbacks post join this run, whatever the
+  // tasks post waits for the next.
   size_t runQueued();
+  // Runs the first one queued; false when there was none.
+  bool runNext();
+  // Waits until one is queued and runs it.
+  void runNextWhenQueued();
+  // True once nothing is queued or running, false when `limit` passed first.
+  bool waitUntilIdle(std::chrono::milliseconds limit);
 
  private:
-  size_t runFront(std::deque<std::function<void()>>& lane, size_t count);
+  using Lane = std::deque<std::function<void()>>;
+  // Takes the front of `lane` under `lock`, which it gives up while the task runs.
+  void runFront(Lane& lane, std::unique_lock<std::mutex>& lock);
+  size_t runCountOf(Lane& lane);
 
   std::mutex mutex_;
-  std::deque<std::function<void()>> callbacks_;
-  std::deque<std::function<void()>> tasks_;
+  std::condition_variable changed_;
+  Lane callbacks_;
+  Lane tasks_;
+  size_t running_ = 0;
 };
 
 }  // namespace parlevo

@@ -37,10 +37,7 @@ struct UiThread::Source {
 
 void UiThread::post(std::function<void()> task) {
   start();
-  {
-    std::lock_guard lock(mutex_);
-    tasks_.push_back(std::move(task));
-  }
+  tasks_.post(std::move(task));
   // Safe from any thread: it takes the context's lock and wakes it.
   g_source_set_ready_time(source_, 0);
 }
@@ -106,20 +103,11 @@ void UiThread::run() {
 }
 
 bool UiThread::runNext() {
-  std::function<void()> task;
   {
     std::lock_guard lock(mutex_);
-    if (tasks_.empty() || stopping_) return false;
-    task = std::move(tasks_.front());
-    tasks_.pop_front();
+    if (stopping_) return false;
   }
-  try {
-    task();
-  } catch (...) {
-    // A failing task must not stop the thread; there is no caller to tell.
-  }
-  std::lock_guard lock(mutex_);
-  return !tasks_.empty();
+  return tasks_.runNext() && !tasks_.empty();
 }
 
 bool UiThread::park() {

@@ -3,10 +3,11 @@
 #include <glib.h>
 
 #include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 #include <thread>
+
+#include "support/task_fifo.h"
 
 namespace parlevo {
 
@@ -46,8 +47,8 @@ class UiThread {
   std::once_flag started_;
   std::thread::id id_;
   GSource* source_ = nullptr;
+  TaskFifo tasks_;
   std::mutex mutex_;
-  std::deque<std::function<void()>> tasks_;
   bool stopping_ = false;
   bool parked_ = false;
   std::condition_variable parkedChanged_;

@@ -21,13 +21,12 @@ std::vector<WorkerBackgroundQueue*>* finishing = nullptr;
 }  // namespace
 
 void WorkerBackgroundQueue::run(std::function<void()> task) {
+  tasks_.post(std::move(task));
   std::lock_guard lock(mutex_);
-  tasks_.push_back(std::move(task));
   if (!started_) {
     started_ = true;
     std::thread([this] { work(); }).detach();
   }
-  ready_.notify_one();
 }
 
 void WorkerBackgroundQueue::finishAtExit(std::chrono::milliseconds limit,
@@ -57,36 +56,21 @@ void WorkerBackgroundQueue::finishAll() {
 }
 
 void WorkerBackgroundQueue::finish() {
+  std::chrono::milliseconds limit;
   std::function<void()> abandoned;
   {
-    std::unique_lock lock(mutex_);
-    if (idle_.wait_for(lock, exitLimit_, [this] { return tasks_.empty() && !busy_; })) return;
+    std::lock_guard lock(mutex_);
+    limit = exitLimit_;
     abandoned = abandoned_;
   }
-  if (abandoned) abandoned();
+  if (!tasks_.waitUntilIdle(limit) && abandoned) abandoned();
 }
 
 void WorkerBackgroundQueue::work() {
   if (priority_ == Priority::low) {
     setpriority(PRIO_PROCESS, static_cast<id_t>(syscall(SYS_gettid)), 19);
   }
-  for (;;) {
-    std::function<void()> task;
-    {
-      std::unique_lock lock(mutex_);
-      busy_ = false;
-      if (tasks_.empty()) idle_.notify_all();
-      ready_.wait(lock, [this] { return !tasks_.empty(); });
-      task = std::move(tasks_.front());
-      tasks_.pop_front();
-      busy_ = true;
-    }
-    try {
-      task();
-    } catch (...) {
-      // Background work reports nothing; a failure ends only that task.
-    }
-  }
+  for (;;) tasks_.runNextWhenQueued();
 }
 
 }  // namespace parlevo

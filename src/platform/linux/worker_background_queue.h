@@ -1,12 +1,11 @@
 #pragma once
 
 #include <chrono>
-#include <condition_variable>
-#include <deque>
 #include <functional>
 #include <mutex>
 
 #include "platform/main_queue.h"
+#include "support/task_fifo.h"
 
 namespace parlevo {
 
@@ -25,12 +24,9 @@ class WorkerBackgroundQueue final : public BackgroundQueue {
   // At exit: waits until nothing is queued or running, or the limit has passed.
   void finish();
 
+  TaskFifo tasks_;
   std::mutex mutex_;
-  std::condition_variable ready_;
-  std::condition_variable idle_;
-  std::deque<std::function<void()>> tasks_;
   bool started_ = false;
-  bool busy_ = false;
   bool finishing_ = false;
   std::chrono::milliseconds exitLimit_{0};
   std::function<void()> abandoned_;

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace parlevo {
@@ -55,6 +58,40 @@ TEST(TaskFifo, ATaskThatThrowsDoesNotStopTheOthers) {
   fifo.post([&] { second = true; });
   EXPECT_EQ(fifo.runQueued(), 2u);
   EXPECT_TRUE(second);
+}
+
+// The UI thread's way: one at a time, the callbacks' lane first.
+TEST(TaskFifo, RunNextTakesOneAtATimeCallbacksFirst) {
+  TaskFifo fifo;
+  std::vector<int> ran;
+  fifo.post([&] { ran.push_back(2); });
+  fifo.post([] { throw std::runtime_error("failed"); });
+  fifo.postCallback([&] { ran.push_back(1); });
+  EXPECT_TRUE(fifo.runNext());
+  EXPECT_EQ(ran, (std::vector<int>{1}));
+  EXPECT_TRUE(fifo.runNext());
+  EXPECT_TRUE(fifo.runNext());
+  EXPECT_EQ(ran, (std::vector<int>{1, 2}));
+  EXPECT_FALSE(fifo.runNext());
+}
+
+// The workers' way: a runner that waits for work, and an exit that waits for it to end.
+TEST(TaskFifo, IdleOnlyOnceTheTaskUnderWayHasEnded) {
+  using namespace std::chrono_literals;
+  TaskFifo fifo;
+  std::promise<void> release;
+  std::promise<void> started;
+  std::thread runner([&] { fifo.runNextWhenQueued(); });
+  fifo.post([&] {
+    started.set_value();
+    release.get_future().wait();
+  });
+  started.get_future().wait();
+  EXPECT_TRUE(fifo.empty());
+  EXPECT_FALSE(fifo.waitUntilIdle(50ms));
+  release.set_value();
+  EXPECT_TRUE(fifo.waitUntilIdle(10s));
+  runner.join();
 }
 
 }  // namespace

@@ -15,8 +15,9 @@ struct LoadedResource {
 };
 
 // Builds the named window resource compiled into this module. Its web view is made
-// by the session, so it joins the shared web process. Main thread. Returns empty
-// members when there is no such resource or it does not hold a window with a web view.
+// by the session, so it joins the shared web process. The default-context thread.
+// Returns empty members when there is no such resource or it does not hold a window with
+// a web view.
 LoadedResource loadBrowserResource(const std::string& name, WebSession& session);
 
 }  // namespace parlevo

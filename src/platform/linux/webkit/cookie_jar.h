@@ -8,9 +8,9 @@ namespace parlevo {
 
 class WebSession;
 
-// Deletes the web views' cookies through WebKit's asynchronous calls. Main thread.
-// Their replies arrive through the default main context, which the plug-in iterates
-// while it waits: the module runs no main loop of its own.
+// Deletes the web views' cookies through WebKit's asynchronous calls. The
+// default-context thread. Their replies arrive through the default main context, which
+// the plug-in iterates while it waits: the module runs no main loop of its own.
 class CookieJar {
  public:
   explicit CookieJar(WebSession& session) : session_(session) {}

@@ -19,7 +19,7 @@ namespace parlevo {
 // that several views start at once towards a site new to their process: one view reports
 // nothing, the others only the start, and nothing follows until each is loaded again.
 // Loads from an origin with a committed page, and of schemes other than HTTP(S), start at
-// once. Thread of the default main context; its timer's callback is noexcept, as the
+// once. The default-context thread; its timer's callback is noexcept, as the
 // module's GLib callbacks all are.
 class FirstLoadGate {
  public:

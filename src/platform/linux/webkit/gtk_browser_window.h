@@ -16,11 +16,11 @@ namespace parlevo {
 class ExtraTrust;
 class FirstLoadGate;
 
-// One GTK window with its web view. Main thread; its reports go there to the events
-// with the user data it was made with. Destroying the object (even from inside one of
-// its reports) disconnects every signal at once and destroys the GTK window on a later
-// turn of the main loop. Its GLib callbacks are noexcept: an exception ends the
-// process here rather than unwind through GLib into the code that iterates the
+// One GTK window with its web view. The default-context thread; its reports go there to
+// the events with the user data it was made with. Destroying the object (even from inside
+// one of its reports) disconnects every signal at once and destroys the GTK window on a
+// later turn of the default context. Its GLib callbacks are noexcept: an exception ends
+// the process here rather than unwind through GLib into the code that iterates the
 // context.
 class GtkBrowserWindow final {
  public:

@@ -10,8 +10,8 @@ namespace parlevo {
 
 // The one web context of the process: a website data manager under the plug-in's
 // data folder with SQLite cookies, no disk cache, every web view in one web process,
-// and one settings object for all views (CPU painting where there is no GPU). Main
-// thread; lives until the process ends.
+// and one settings object for all views (CPU painting where there is no GPU). The
+// default-context thread; lives until the process ends.
 class WebSession {
  public:
   WebSession(const std::string& dataDirectory, const std::string& cacheDirectory);
