@@ -32,6 +32,10 @@ Facebook::Facebook(const std::optional<std::string>& appId,
 
 Facebook::~Facebook() {
   if (auto login = browserLogin_.lock()) BrowserFlows::shared().forget(login.get());
+  hideLoginWindow();
+}
+
+void Facebook::hideLoginWindow() {
   if (!webViewController_) return;
   const std::shared_ptr<BrowserWindow>& window = webViewController_->window();
   if (window && window->isVisible()) window->hide();
@@ -69,12 +73,23 @@ void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>&
       return;
     }
   }
-  if (!inWindow || !webViewController_) {
+  const bool window = inWindow && webViewController_;
+  endLoginsElsewhere(window);
+  if (!window) {
     loginWithoutWindow(agent, text, !cached);
     return;
   }
   webViewController_->startLogin(weak_from_this(), text,
                                  endpoints::facebookAuthorize(appId_.value_or(""), text));
+}
+
+void Facebook::endLoginsElsewhere(bool inWindow) {
+  // As a newer browser login would: its flow says "cancelled".
+  if (auto login = browserLogin_.lock()) BrowserFlows::shared().replace(login.get());
+  if (inWindow || !webViewController_) return;
+  // The window's login goes on nowhere, as a replaced one does.
+  webViewController_->parent.reset();
+  hideLoginWindow();
 }
 
 void Facebook::loginWithoutWindow(LoginAgent agent, const std::optional<std::string>& permissions,

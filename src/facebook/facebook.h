@@ -81,6 +81,10 @@ class Facebook : public std::enable_shared_from_this<Facebook> {
  private:
   bool isFresh(const std::optional<std::string>& permissions) const;
   // Where no window runs the login: by a device code, else in the desktop's browser.
+  // Ends the login under way with another agent than the next one's; `inWindow` when
+  // the next runs in the login window.
+  void endLoginsElsewhere(bool inWindow);
+  void hideLoginWindow();
   void loginWithoutWindow(LoginAgent agent, const std::optional<std::string>& permissions,
                           bool reauthenticate);
 

@@ -165,7 +165,13 @@ void PersistedToken::write(const FacebookAuthenticationToken& token,
 std::optional<FacebookAuthenticationToken> PersistedToken::read(
     const std::optional<std::string>& appId) {
   std::optional<FacebookAuthenticationToken> token = readStores(appId);
-  state_->lastAnswer = State::Read{appId, token};
+  // No token while the defaults name one: the keyring may have been locked or slow, so
+  // the next login asks it again.
+  if (!token && platform().defaults->stringForKey(persisted_token_keys::kPermissions)) {
+    state_->lastAnswer.reset();
+  } else {
+    state_->lastAnswer = State::Read{appId, token};
+  }
   return token;
 }
 

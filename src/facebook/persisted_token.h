@@ -25,7 +25,8 @@ class PersistedToken {
   // revives for any).
   std::optional<FacebookAuthenticationToken> read(const std::optional<std::string>& appId);
   // What the last read answered for `appId` while this object has neither written nor
-  // removed since, without a store round trip; else a read.
+  // removed since, without a store round trip; else a read. A read that found no token
+  // although the defaults name one is not kept: the keyring may not have answered.
   std::optional<FacebookAuthenticationToken> lastRead(const std::optional<std::string>& appId);
   // Removes every entry, and the token kept for this run; a pending write then
   // leaves nothing behind.

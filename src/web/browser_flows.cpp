@@ -78,10 +78,22 @@ void BrowserFlows::start(BrowserFlowKind kind, std::shared_ptr<BrowserFlow> flow
       settings.browserTimeout, [this, kind, id] { end(kind, id, BrowserFlowEnd::TimedOut, ""); });
 }
 
-void BrowserFlows::forget(const BrowserFlow* flow) {
+std::optional<BrowserFlowKind> BrowserFlows::kindOf(const BrowserFlow* flow) const {
   for (size_t i = 0; i < pending_.size(); ++i) {
-    if (pending_[i] && pending_[i]->flow.get() == flow)
-      take(static_cast<BrowserFlowKind>(i), false);
+    if (pending_[i] && pending_[i]->flow.get() == flow) return static_cast<BrowserFlowKind>(i);
+  }
+  return std::nullopt;
+}
+
+void BrowserFlows::forget(const BrowserFlow* flow) {
+  if (std::optional<BrowserFlowKind> kind = kindOf(flow)) take(*kind, false);
+}
+
+void BrowserFlows::replace(const BrowserFlow* flow) {
+  if (std::optional<BrowserFlowKind> kind = kindOf(flow)) {
+    if (std::shared_ptr<BrowserFlow> replaced = take(*kind, false)) {
+      replaced->ended(BrowserFlowEnd::Replaced, "");
+    }
   }
 }
 

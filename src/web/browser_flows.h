@@ -39,11 +39,15 @@ class BrowserFlows {
   // Ends `flow` without a report, for a flow whose receiver is gone. Harmless for a flow
   // that is not pending.
   void forget(const BrowserFlow* flow);
+  // Ends `flow` as a newer flow of its kind would (Replaced), for a receiver that goes
+  // on another way. Harmless for a flow that is not pending.
+  void replace(const BrowserFlow* flow);
 
   size_t pendingCount() const;
 
  private:
   BrowserFlows() = default;
+  std::optional<BrowserFlowKind> kindOf(const BrowserFlow* flow) const;
 
   struct Pending {
     std::shared_ptr<BrowserFlow> flow;

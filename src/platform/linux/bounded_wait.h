@@ -2,8 +2,6 @@
 
 #include <gio/gio.h>
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -44,19 +42,10 @@ class BoundedWait {
   // of one wait share its deadline. The caller owns the result.
   template <typename Start>
   GAsyncResult* answer(Start start) {
-    return answers(start)[0];
-  }
-
-  // Several steps at once, each answering as `answer` does, in the order given: their
-  // round trips overlap. Once the deadline has passed, GIO finishes every one of them as
-  // cancelled, one that had answered before too.
-  template <typename... Start>
-  std::array<GAsyncResult*, sizeof...(Start)> answers(Start... start) {
-    std::array<GAsyncResult*, sizeof...(Start)> results{};
-    size_t next = 0;
-    (start(cancellable(), &BoundedWait::keepResult, &results[next++]), ...);
-    while (std::find(results.begin(), results.end(), nullptr) != results.end()) iterate();
-    return results;
+    GAsyncResult* result = nullptr;
+    start(cancellable(), &BoundedWait::keepResult, &result);
+    while (result == nullptr) iterate();
+    return result;
   }
 
  private:

@@ -93,6 +93,9 @@ bool CurlHttpClient::enqueue(std::unique_ptr<CurlExchange>& exchange) {
       return false;  // a later request tries again
     }
   }
+  // Read on a sending thread, once: the HTTP thread never reads the environment, which
+  // the game may change meanwhile.
+  if (!extraTrust_) extraTrust_ = extraTrustFile();
   pending_.push_back(std::move(exchange));
   lock.unlock();
   wake();
@@ -185,7 +188,8 @@ void CurlHttpClient::start(std::unique_ptr<CurlExchange> exchange, CurlTrustBund
   if (exchange->expired(CurlExchange::Clock::now())) return;
   std::string caFile;
   std::string failure = "the extra trust anchors could not be prepared";
-  if (trust.caFileFor(extraTrustFile(), caFile) &&
+  // Set before the first exchange was queued, never changed after.
+  if (trust.caFileFor(*extraTrust_, caFile) &&
       exchange->prepare(*curl_, caFile, options_.ioTimeout, failure)) {
     if (curl_->multi_add_handle(multi_, exchange->handle()) == CURLM_OK) {
       running.push_back(std::move(exchange));

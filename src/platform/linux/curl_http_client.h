@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -67,6 +68,7 @@ class CurlHttpClient final : public HttpClient {
   std::mutex mutex_;
   std::condition_variable changed_;
   std::deque<std::unique_ptr<CurlExchange>> pending_;
+  std::optional<std::string> extraTrust_;  // PARLEVO_EXTRA_CA_FILE, from the first sender
   Stop stop_ = Stop::no;
   bool parked_ = false;
   std::unique_ptr<CurlLibrary> curl_;

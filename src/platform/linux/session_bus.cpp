@@ -66,27 +66,27 @@ GDBusConnection* connectWithin(std::chrono::milliseconds timeout, GError** error
   return bus;
 }
 
-// A call to the bus itself, with the reply type it must have.
-struct BusCall {
-  const char* method;
-  GVariant* arguments;
-  const char* reply;
-
-  void operator()(GDBusConnection* bus, GCancellable* cancellable, GAsyncReadyCallback callback,
-                  gpointer data) const {
-    g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                           "org.freedesktop.DBus", method, arguments, G_VARIANT_TYPE(reply),
-                           G_DBUS_CALL_FLAGS_NONE, -1, cancellable, callback, data);
-  }
+// One question to the bus, finished as soon as it answers: an answer that came in time
+// stands even when the other question of the check runs out of time.
+struct Question {
+  GVariant* reply = nullptr;
+  bool answered = false;
+  bool cutOff = false;  // by the deadline
 };
 
-// The reply of a call that has answered; one cut off by the deadline gives up the bus.
-GVariant* finishCall(GDBusConnection* bus, GAsyncResult* result) {
+void onAnswer(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* question = static_cast<Question*>(data);
   g_autoptr(GError) error = nullptr;
-  GVariant* answer = g_dbus_connection_call_finish(bus, result, &error);
-  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) unusable = true;
-  g_object_unref(result);
-  return answer;
+  question->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  question->cutOff = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+  question->answered = true;
+}
+
+void ask(GDBusConnection* bus, const char* method, GVariant* arguments, const char* reply,
+         GCancellable* cancellable, Question* question) {
+  g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", method, arguments, G_VARIANT_TYPE(reply),
+                         G_DBUS_CALL_FLAGS_NONE, -1, cancellable, onAnswer, question);
 }
 
 }  // namespace
@@ -124,25 +124,33 @@ namespace {
 bool askHasOrCanStart(const char* name) {
   g_autoptr(GDBusConnection) bus = connect(nullptr);
   if (bus == nullptr) return false;
-  auto on = [&](BusCall call) {
-    return
-        [&bus, call](GCancellable* c, GAsyncReadyCallback cb, gpointer d) { call(bus, c, cb, d); };
-  };
-  BoundedWait wait(kCheckTimeout);
-  auto [ownedResult, namesResult] =
-      wait.answers(on({"NameHasOwner", g_variant_new("(s)", name), "(b)"}),
-                   on({"ListActivatableNames", nullptr, "(as)"}));
-  g_autoptr(GVariant) owned = finishCall(bus, ownedResult);
-  g_autoptr(GVariant) names = finishCall(bus, namesResult);
+  Question owner;
+  Question activatable;
+  {
+    BoundedWait wait(kCheckTimeout);
+    ask(bus, "NameHasOwner", g_variant_new("(s)", name), "(b)", wait.cancellable(), &owner);
+    ask(bus, "ListActivatableNames", nullptr, "(as)", wait.cancellable(), &activatable);
+    auto both = [&] { return owner.answered && activatable.answered; };
+    // Cut off at the deadline, each still answers, and only then may they go.
+    if (!wait.until(both)) {
+      while (!both()) g_main_context_iteration(wait.context(), TRUE);
+    }
+  }
+  g_autoptr(GVariant) owned = owner.reply;
+  g_autoptr(GVariant) names = activatable.reply;
   gboolean hasOwner = FALSE;
   if (owned != nullptr) g_variant_get(owned, "(b)", &hasOwner);
   if (hasOwner) return true;
+  if (owner.cutOff || activatable.cutOff) {
+    unusable = true;
+    return false;
+  }
   if (names == nullptr) return false;
   g_autoptr(GVariantIter) iter = nullptr;
   g_variant_get(names, "(as)", &iter);
-  const char* activatable = nullptr;
-  while (g_variant_iter_next(iter, "&s", &activatable)) {
-    if (g_strcmp0(activatable, name) == 0) return true;
+  const char* listed = nullptr;
+  while (g_variant_iter_next(iter, "&s", &listed)) {
+    if (g_strcmp0(listed, name) == 0) return true;
   }
   return false;
 }

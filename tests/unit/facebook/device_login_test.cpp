@@ -252,6 +252,30 @@ TEST_F(DeviceLogin, ANewLoginOrInitEndsThePendingOneWithoutAWord) {
   EXPECT_TRUE(fake.http.take().empty());  // no poll once the client has gone
 }
 
+// A login that runs with another agent than the one under way ends that one as a newer
+// login of its own agent would: the browser's with "cancelled", once.
+TEST_F(DeviceLogin, ALoginWithAnotherAgentReplacesTheOneInTheBrowser) {
+  fake.environment.values.erase("PARLEVO_LOGIN_AGENT");
+  fake.windows.failure = "web windows unavailable: no display";
+  setSettingFromCode("PARLEVO_FACEBOOK_CLIENT_TOKEN", std::nullopt);
+  manager->loginWithPermissions(PermissionList{"email"}, false);
+  ASSERT_EQ(fake.browser.urls.size(), 1u) << "no client token: the browser";
+  fake.browser.handOver();
+  fake.windows.names.clear();
+  setSettingFromCode("PARLEVO_FACEBOOK_CLIENT_TOKEN", "CLIENT0token");
+  manager->loginWithPermissions(PermissionList{"email"}, false);
+  EXPECT_EQ(delivered(), facebook("didFailWithError", "cancelled"));
+  answer(200, kCodeAnswer);
+  EXPECT_EQ(delivered(), facebook("didReceiveDeviceCode", kCodeMessage));
+  fake.browser.handOver();
+  fake.windows.names.clear();
+  wait(5s);
+  answer(200, kTokenAnswer);
+  EXPECT_EQ(delivered(), facebook("didReceiveAccessToken", "DEVTOKEN"));
+  wait(300s);  // the browser's time limit
+  EXPECT_EQ(delivered(), RecordedMessages{});
+}
+
 TEST_F(DeviceLogin, ABrowserThatCannotOpenIsLoggedOnceAndOnlyHttpsIsHandedOver) {
   manager->loginWithPermissions(PermissionList{"email"}, false);
   answer(200, kCodeAnswer);

@@ -458,5 +458,17 @@ TEST_F(TokenTest, LastReadAnswersFromMemoryUntilThisObjectChangesTheStores) {
   EXPECT_EQ(fake.credentials.lookups, 4) << "nothing found is known too";
 }
 
+// A keyring that did not answer at init (locked, slow) is asked again by the next login,
+// which then finds the token the defaults promised.
+TEST_F(TokenTest, ATokenTheKeyringDidNotGiveIsAskedForAgain) {
+  storeAll(fake, now() + 1h, "email");
+  fake.credentials.available = false;
+  PersistedToken persisted;
+  EXPECT_FALSE(persisted.read("app"));
+  fake.credentials.available = true;
+  EXPECT_EQ(persisted.lastRead("app")->authenticationToken(), "tok");
+  EXPECT_EQ(fake.credentials.lookups, 2);
+}
+
 }  // namespace
 }  // namespace parlevo

@@ -6,9 +6,7 @@
 
 #include <chrono>
 #include <memory>
-#include <string>
 #include <thread>
-#include <utility>
 
 namespace parlevo {
 namespace {
@@ -79,59 +77,6 @@ TEST(BoundedWait, AStepThatNeverAnswersAnswersCancelledAtTheDeadline) {
   g_autoptr(GError) error = nullptr;
   EXPECT_EQ(g_input_stream_read_finish(pipe.stream(), result, &error), -1);
   EXPECT_TRUE(g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED));
-}
-
-// A pipe with one byte in it, read at once.
-class ReadyPipe {
- public:
-  explicit ReadyPipe(char byte) {
-    EXPECT_EQ(pipe(fds_), 0);
-    EXPECT_EQ(write(fds_[1], &byte, 1), 1);
-    stream_.reset(g_unix_input_stream_new(fds_[0], TRUE));
-  }
-  ~ReadyPipe() { close(fds_[1]); }
-  GInputStream* stream() const { return stream_.get(); }
-
- private:
-  int fds_[2] = {-1, -1};
-  GObjectPtr<GInputStream> stream_;
-};
-
-// One read of a stream as a step of a wait.
-auto readStep(GInputStream* stream, char* into) {
-  return [stream, into](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-    g_input_stream_read_async(stream, into, 1, G_PRIORITY_DEFAULT, c, cb, d);
-  };
-}
-
-// Steps of one wait overlap and each answers in its place. Once the shared deadline has
-// passed, GIO finishes every step of the wait as cancelled, one that had answered too.
-TEST(BoundedWait, StepsStartedTogetherEachAnswerInTheirPlace) {
-  ReadyPipe a('a');
-  ReadyPipe b('b');
-  char first = 0;
-  char second = 0;
-  {
-    BoundedWait wait(10s);
-    auto [one, two] = wait.answers(readStep(a.stream(), &first), readStep(b.stream(), &second));
-    EXPECT_EQ(g_input_stream_read_finish(a.stream(), one, nullptr), 1);
-    EXPECT_EQ(g_input_stream_read_finish(b.stream(), two, nullptr), 1);
-    g_object_unref(one);
-    g_object_unref(two);
-  }
-  EXPECT_EQ(std::string() + first + second, "ab");
-
-  ReadyPipe ready('c');
-  SilentPipe silent;
-  BoundedWait wait(50ms);
-  auto [answered, never] =
-      wait.answers(readStep(ready.stream(), &first), readStep(silent.stream(), &second));
-  for (auto [stream, result] : {std::pair{ready.stream(), answered}, {silent.stream(), never}}) {
-    g_autoptr(GError) error = nullptr;
-    EXPECT_EQ(g_input_stream_read_finish(stream, result, &error), -1);
-    EXPECT_TRUE(g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED));
-    g_object_unref(result);
-  }
 }
 
 TEST(BoundedWait, OnTheDefaultContextItRunsWhatThatContextHolds) {
