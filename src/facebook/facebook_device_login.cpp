@@ -55,12 +55,14 @@ FacebookDeviceLogin::FacebookDeviceLogin(std::weak_ptr<Facebook> parent, const s
     : parent_(std::move(parent)),
       clientToken_(clientToken),
       accessToken_(appId + "|" + clientToken),
-      permissions_(std::move(permissions)) {}
+      permissions_(std::move(permissions)),
+      loginAddress_(endpoints::facebookDeviceLogin()),
+      statusAddress_(endpoints::facebookDeviceLoginStatus()) {}
 
 void FacebookDeviceLogin::start() {
   std::string body = "access_token=" + urlEncodeValue(accessToken_);
   if (permissions_) body += "&scope=" + urlEncodeValue(*permissions_);
-  send(endpoints::facebookDeviceLogin(), std::move(body));
+  send(loginAddress_, std::move(body));
 }
 
 void FacebookDeviceLogin::send(const std::string& url, std::string body) {
@@ -154,7 +156,7 @@ void FacebookDeviceLogin::pollAfterInterval() {
 }
 
 void FacebookDeviceLogin::poll() {
-  send(endpoints::facebookDeviceLoginStatus(),
+  send(statusAddress_,
        "access_token=" + urlEncodeValue(accessToken_) + "&code=" + urlEncodeValue(code_->code));
 }
 

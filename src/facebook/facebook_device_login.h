@@ -46,6 +46,9 @@ class FacebookDeviceLogin final : public std::enable_shared_from_this<FacebookDe
   std::string clientToken_;  // never logged, nor is the access token made with it
   std::string accessToken_;  // the app id and the client token
   std::optional<std::string> permissions_;
+  // Read once: a host setting changed from code meanwhile never redirects the polls.
+  std::string loginAddress_;
+  std::string statusAddress_;
   std::optional<DeviceCode> code_;
   std::chrono::seconds interval_{0};
   unsigned exchange_ = 0;  // the awaited exchange; none when 0

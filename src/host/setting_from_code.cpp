@@ -1,5 +1,7 @@
 #include "host/setting_from_code.h"
 
+#include <string_view>
+
 #include "host/agent_settings.h"
 #include "host/code_settings.h"
 #include "host/host_settings.h"
@@ -9,6 +11,16 @@
 namespace parlevo {
 
 namespace {
+
+// PARLEVO_ and capitals, digits or "_", as every setting's name is.
+bool looksLikeSettingName(const std::string& name) {
+  constexpr std::string_view kPrefix = "PARLEVO_";
+  if (name.size() > 64 || name.compare(0, kPrefix.size(), kPrefix) != 0) return false;
+  for (char c : name) {
+    if (!(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9') && c != '_') return false;
+  }
+  return true;
+}
 
 struct Rule {
   const char* name;
@@ -51,7 +63,12 @@ void setSettingFromCode(const std::string& name, const std::optional<std::string
     }
     return;
   }
-  logLine("_parlevoSetSetting ignoring %@: not a setting of the plug-in", {name});
+  // Only a name that looks like one is told: arguments swapped would log the value.
+  if (looksLikeSettingName(name)) {
+    logLine("_parlevoSetSetting ignoring %@: not a setting of the plug-in", {name});
+  } else {
+    logLine("_parlevoSetSetting ignoring a name that is not a setting of the plug-in");
+  }
 }
 
 }  // namespace parlevo

@@ -59,8 +59,10 @@ bool TaskFifo::waitUntilIdle(std::chrono::milliseconds limit) {
 size_t TaskFifo::runCountOf(Lane& lane) {
   std::unique_lock lock(mutex_);
   const size_t count = lane.size();
-  for (size_t i = 0; i < count; ++i) runFront(lane, lock);
-  return count;
+  size_t ran = 0;
+  // A task that drained the lane itself leaves fewer.
+  for (; ran < count && !lane.empty(); ++ran) runFront(lane, lock);
+  return ran;
 }
 
 void TaskFifo::runFront(Lane& lane, std::unique_lock<std::mutex>& lock) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -23,9 +24,12 @@ std::vector<WorkerBackgroundQueue*>* finishing = nullptr;
 void WorkerBackgroundQueue::run(std::function<void()> task) {
   tasks_.post(std::move(task));
   std::lock_guard lock(mutex_);
-  if (!started_) {
-    started_ = true;
+  if (started_) return;
+  try {
     std::thread([this] { work(); }).detach();
+    started_ = true;
+  } catch (const std::system_error&) {
+    // The task waits; the next one tries to start the thread again.
   }
 }
 

@@ -140,12 +140,15 @@ TEST(AgentSettingsTest, UnknownNamesAndTextsThatAreNotUtf8ChangeNothing) {
   setSettingFromCode("PARLEVO_EXTRA_CA_FILE", "/tmp/ca.pem");
   setSettingFromCode("PARLEVO_PREWARM", "0");
   setSettingFromCode("PARLEVO_FACEBOOK_CLIENT_TOKEN", "\xff\xfe");
+  // The arguments swapped: the value is never told.
+  setSettingFromCode("CLIENT0token", "PARLEVO_FACEBOOK_CLIENT_TOKEN");
   EXPECT_EQ(agentSettings().facebookClientToken, "");
   EXPECT_EQ(fake.log.take(),
             (std::vector<std::string>{
                 "_parlevoSetSetting ignoring PARLEVO_EXTRA_CA_FILE: not a setting of the plug-in",
                 "_parlevoSetSetting ignoring PARLEVO_PREWARM: not a setting of the plug-in",
-                "_parlevoSetSetting ignoring PARLEVO_FACEBOOK_CLIENT_TOKEN: not UTF-8"}));
+                "_parlevoSetSetting ignoring PARLEVO_FACEBOOK_CLIENT_TOKEN: not UTF-8",
+                "_parlevoSetSetting ignoring a name that is not a setting of the plug-in"}));
 }
 
 TEST(AgentSettingsTest, ANewPlatformStartsWithoutTheSettingsMadeInCode) {
