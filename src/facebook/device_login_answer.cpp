@@ -28,13 +28,17 @@ std::optional<std::string> textField(const nlohmann::json& object, const char* n
   return found->get<std::string>();
 }
 
-// Whole seconds above zero.
+// A code lives minutes; longer than this is no answer the service gives, and would
+// overflow the delayed calls' milliseconds.
+constexpr long kLongestCodeSeconds = 24 * 60 * 60;
+
+// Whole seconds above zero, up to a day.
 std::optional<long> secondsField(const nlohmann::json& object, const char* name) {
   auto found = object.find(name);
   if (found == object.end() || !found->is_number_integer()) return std::nullopt;
-  long value = found->get<long>();
-  if (value <= 0) return std::nullopt;
-  return value;
+  const auto value = found->get<long long>();
+  if (value <= 0 || value > kLongestCodeSeconds) return std::nullopt;
+  return static_cast<long>(value);
 }
 
 // The error object of an error answer, when the body is one.

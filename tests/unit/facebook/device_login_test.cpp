@@ -176,6 +176,11 @@ TEST_F(DeviceLogin, AnAnswerWithoutAUsableCodeEndsTheLoginAtOnce) {
       {200, R"({"code":"C","user_code":"U","verification_uri":"https://h/device",)"
             R"("expires_in":420,"interval":0})"},
       {200, R"({"user_code":"U","verification_uri":"https://h/device","expires_in":420})"},
+      // Longer than a code ever lives: no delayed call may overflow on it.
+      {200, R"({"code":"C","user_code":"U","verification_uri":"https://h/device",)"
+            R"("expires_in":4294968})"},
+      {200, R"({"code":"C","user_code":"U","verification_uri":"https://h/device",)"
+            R"("expires_in":420,"interval":9223372036854775807})"},
       {200, "not json"},
   };
   const std::string refused = failed +
