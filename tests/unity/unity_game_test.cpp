@@ -283,6 +283,18 @@ std::string layoutName(const ::testing::TestParamInfo<Layout>& layout) {
   return "Editor";
 }
 
+// A new Init ends a device login under way without a message: the player's setting
+// comes back then, not with an outcome that never comes.
+TEST_P(UnityGame, AnInitEndsTheDeviceLoginAndGivesTheSettingBack) {
+  const bool inEditor = GetParam() == Layout::Editor;
+  emulator->setScenario({{"device_interval", 1}});
+  GameRun run = game().play("reinit");
+  expectClean(run);
+  EXPECT_TRUE(has(run, inEditor ? "runInBackground code False" : "runInBackground code True"))
+      << describe(run);
+  EXPECT_TRUE(has(run, "runInBackground reinit False")) << describe(run);
+}
+
 INSTANTIATE_TEST_SUITE_P(Layouts, UnityGame,
                          ::testing::Values(Layout::Player, Layout::NestedPlayer, Layout::Editor),
                          layoutName);

@@ -42,6 +42,8 @@ namespace Parlevo
                 return;
             }
             initialized = true;
+            // The plug-in ends a login under way without a message.
+            WindowFlows.EndAll(WindowFlow.FacebookLogin);
         }
 
         /// <summary>

@@ -54,6 +54,14 @@ public sealed class Scenario : MonoBehaviour
         {
             Print("event DeviceCodeReceived " + code.VerificationUri + " " + code.ExpiresIn);
             Print("runInBackground code " + Application.runInBackground);
+            if (scenario == "reinit")
+            {
+                // A new Init ends the login without a message.
+                Facebook.Init("4242");
+                Print("runInBackground reinit " + Application.runInBackground);
+                Application.Quit(0);
+                return;
+            }
             EnterOnAnotherDevice(code);
         };
         Facebook.LoginFailed += error => Fail("LoginFailed " + error);
@@ -81,6 +89,7 @@ public sealed class Scenario : MonoBehaviour
                     new Dictionary<string, string> { { "access_token", "EAA|abc" }, { "link", "https://e.test/?a=b" } });
                 break;
             case "device":
+            case "reinit":
                 Settings.Set("PARLEVO_LOGIN_AGENT", "device");
                 Facebook.Init("4242", "CLIENTTOKEN0");
                 Facebook.Login("email,user_friends", true);

@@ -43,6 +43,15 @@ namespace Parlevo.Internal
             }
         }
 
+        // Ends every open flow of the kind: their outcomes will not come.
+        internal static void EndAll(WindowFlow flow)
+        {
+            while (open[(int)flow] > 0)
+            {
+                End(flow);
+            }
+        }
+
         // Gives the game its setting back and forgets every open flow.
         internal static void Reset()
         {
