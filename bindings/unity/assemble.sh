@@ -3,7 +3,6 @@
 # as the Package Manager's tarball (an npm-style archive under "package/").
 # The natives ship stripped; their debug info goes beside the package, to
 # OUTPUT_DIR.debug/NAME.debug (for crash reports), named by each native's .gnu_debuglink.
-# A native given stripped keeps its link; its debug file is taken from beside it.
 # Usage: assemble.sh SOURCE_DIR OUTPUT_DIR TARBALL NATIVE...
 set -euo pipefail
 source=$1 out=$2 tarball=$3
@@ -25,10 +24,6 @@ for native in "$@"; do
   if readelf -S --wide "$shipped" | grep -q ' \.debug_info '; then
     kept=$debug/$(basename "$native").debug
     objcopy --only-keep-debug "$shipped" "$kept"
-  else
-    # Stripped already: its own debug file, if one lies beside it under the linked name.
-    linked=$(readelf --string-dump=.gnu_debuglink "$shipped" 2>/dev/null | sed -n 's/^ *\[ *0\] *//p')
-    [ -n "$linked" ] && [ -f "$(dirname "$native")/$linked" ] && cp "$(dirname "$native")/$linked" "$debug/"
   fi
   strip --strip-unneeded "$shipped"
   [ -z "$kept" ] || objcopy --add-gnu-debuglink="$kept" "$shipped"

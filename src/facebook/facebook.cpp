@@ -27,7 +27,7 @@ Facebook::Facebook(const std::optional<std::string>& appId,
                    std::shared_ptr<PersistedToken> persisted)
     : delegate_(std::move(delegate)), persisted_(std::move(persisted)) {
   setAppId(appId);
-  reviveTokenFromDefaults();
+  reviveToken(persisted_->read(appId_));
 }
 
 Facebook::~Facebook() {
@@ -49,17 +49,14 @@ void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>&
   if (!cached) clearToken();
   // The stores were read at init; a login reads them again only after this process
   // changed them, so that it costs no keyring round trip.
-  if (cached && !authToken_) {
-    if (std::optional<FacebookAuthenticationToken> stored = persisted_->lastRead(appId_)) {
-      authToken_ = std::move(stored);
-    }
-  }
+  if (cached && !authToken_) reviveToken(persisted_->lastRead(appId_));
   if (isFresh(text)) {
     notifyDelegateForToken(authToken_, std::nullopt);
     return;
   }
   clearToken();
-  const LoginAgent agent = agentSettings().agent;
+  const AgentSettings settings = agentSettings();
+  const LoginAgent agent = settings.agent;
   // The agent may change from code between two logins.
   const bool inWindow = agent == LoginAgent::Automatic || agent == LoginAgent::Window;
   if (inWindow && !webViewController_) {
@@ -76,7 +73,7 @@ void Facebook::getAccessTokenForPermissions(const std::optional<PermissionList>&
   const bool window = inWindow && webViewController_;
   endLoginsElsewhere(window);
   if (!window) {
-    loginWithoutWindow(agent, text, !cached);
+    loginWithoutWindow(settings, text, !cached);
     return;
   }
   webViewController_->startLogin(weak_from_this(), text,
@@ -92,9 +89,11 @@ void Facebook::endLoginsElsewhere(bool inWindow) {
   hideLoginWindow();
 }
 
-void Facebook::loginWithoutWindow(LoginAgent agent, const std::optional<std::string>& permissions,
+void Facebook::loginWithoutWindow(const AgentSettings& settings,
+                                  const std::optional<std::string>& permissions,
                                   bool reauthenticate) {
-  const std::string clientToken = agentSettings().facebookClientToken;
+  const LoginAgent agent = settings.agent;
+  const std::string& clientToken = settings.facebookClientToken;
   if (agent == LoginAgent::Device || (agent == LoginAgent::Automatic && !clientToken.empty())) {
     if (clientToken.empty()) {
       notifyDelegateForToken(std::nullopt, kNoClientToken);
@@ -165,10 +164,8 @@ void Facebook::notifyDelegateForDeviceCode(const std::string& message) {
   if (auto delegate = delegate_.lock()) delegate->deviceCodeReceived(message);
 }
 
-void Facebook::reviveTokenFromDefaults() {
-  if (std::optional<FacebookAuthenticationToken> stored = persisted_->read(appId_)) {
-    authToken_ = std::move(stored);
-  }
+void Facebook::reviveToken(std::optional<FacebookAuthenticationToken> stored) {
+  if (stored) authToken_ = std::move(stored);
 }
 
 void Facebook::clearToken() {

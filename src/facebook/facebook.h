@@ -68,7 +68,8 @@ class Facebook : public std::enable_shared_from_this<Facebook> {
   void notifyDelegateForToken(const std::optional<FacebookAuthenticationToken>& token,
                               const std::optional<std::string>& error);
   void notifyDelegateForDeviceCode(const std::string& message);
-  void reviveTokenFromDefaults();
+  // Takes a stored token in hand, where there is one.
+  void reviveToken(std::optional<FacebookAuthenticationToken> stored);
   // Drops the token in hand; the persisted token stays.
   void clearToken();
   // Logout: drops the token in hand and the persisted token and deletes the service's
@@ -85,8 +86,8 @@ class Facebook : public std::enable_shared_from_this<Facebook> {
   // the next runs in the login window.
   void endLoginsElsewhere(bool inWindow);
   void hideLoginWindow();
-  void loginWithoutWindow(LoginAgent agent, const std::optional<std::string>& permissions,
-                          bool reauthenticate);
+  void loginWithoutWindow(const AgentSettings& settings,
+                          const std::optional<std::string>& permissions, bool reauthenticate);
 
   std::optional<std::string> appId_;
   std::weak_ptr<FacebookDelegate> delegate_;

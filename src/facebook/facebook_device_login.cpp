@@ -15,6 +15,7 @@
 namespace parlevo {
 
 namespace {
+constexpr const char* kExpired = "the code expired before the login was approved";
 
 constexpr const char* kFailed = "the device login failed: ";
 
@@ -108,7 +109,7 @@ void FacebookDeviceLogin::answered(unsigned exchange, int status, const std::str
       pollAfterInterval();
       return;
     case DeviceStatusAnswer::Kind::Expired:
-      fail("the code expired before the login was approved");
+      fail(kExpired);
       return;
     case DeviceStatusAnswer::Kind::Failed:
       fail(answer.failure);
@@ -133,7 +134,7 @@ void FacebookDeviceLogin::codeArrived(const DeviceCode& code) {
   std::weak_ptr<FacebookDeviceLogin> self = weak_from_this();
   platform().mainQueue->postAfter(code.expiresIn, [self] {
     if (auto login = self.lock(); login && !login->ended_) {
-      login->fail("the code expired before the login was approved");
+      login->fail(kExpired);
     }
   });
   if (auto client = parent_.lock()) client->notifyDelegateForDeviceCode(deviceCodeMessage(code));

@@ -32,22 +32,24 @@ size_t TaskFifo::runQueued() {
   return callbacks + runCountOf(tasks_);
 }
 
+TaskFifo::Lane* TaskFifo::frontLane() {
+  if (!callbacks_.empty()) return &callbacks_;
+  if (!tasks_.empty()) return &tasks_;
+  return nullptr;
+}
+
 bool TaskFifo::runNext() {
   std::unique_lock lock(mutex_);
-  if (!callbacks_.empty()) {
-    runFront(callbacks_, lock);
-  } else if (!tasks_.empty()) {
-    runFront(tasks_, lock);
-  } else {
-    return false;
-  }
+  Lane* lane = frontLane();
+  if (lane == nullptr) return false;
+  runFront(*lane, lock);
   return true;
 }
 
 void TaskFifo::runNextWhenQueued() {
   std::unique_lock lock(mutex_);
-  changed_.wait(lock, [this] { return !callbacks_.empty() || !tasks_.empty(); });
-  runFront(callbacks_.empty() ? tasks_ : callbacks_, lock);
+  changed_.wait(lock, [this] { return frontLane() != nullptr; });
+  runFront(*frontLane(), lock);
 }
 
 bool TaskFifo::waitUntilIdle(std::chrono::milliseconds limit) {

@@ -35,6 +35,8 @@ class TaskFifo {
  private:
   using Lane = std::deque<std::function<void()>>;
   // Takes the front of `lane` under `lock`, which it gives up while the task runs.
+  // The lane whose front runs next, callbacks first; null when both are empty. Locked.
+  Lane* frontLane();
   void runFront(Lane& lane, std::unique_lock<std::mutex>& lock);
   size_t runCountOf(Lane& lane);
 

@@ -51,10 +51,8 @@ BrowserFlows& BrowserFlows::shared() {
 void BrowserFlows::start(BrowserFlowKind kind, std::shared_ptr<BrowserFlow> flow) {
   // First, so that nothing has changed should they fail.
   Pending entry{flow, newFlowState(), newFlowState(), "", 0};
-  if (std::shared_ptr<BrowserFlow> replaced = take(kind, false)) {
-    replaced->ended(BrowserFlowEnd::Replaced, "");
-  }
-  const AgentSettings& settings = agentSettings();
+  end(kind, std::nullopt, BrowserFlowEnd::Replaced, "");
+  const AgentSettings settings = agentSettings();
   if (!server_) {
     LoopbackListen listen = platform().loopback->listen(
         settings.loopbackPort, [this](const LoopbackRequest& request) { return handle(request); });
@@ -91,9 +89,7 @@ void BrowserFlows::forget(const BrowserFlow* flow) {
 
 void BrowserFlows::replace(const BrowserFlow* flow) {
   if (std::optional<BrowserFlowKind> kind = kindOf(flow)) {
-    if (std::shared_ptr<BrowserFlow> replaced = take(*kind, false)) {
-      replaced->ended(BrowserFlowEnd::Replaced, "");
-    }
+    end(*kind, std::nullopt, BrowserFlowEnd::Replaced, "");
   }
 }
 
@@ -122,7 +118,7 @@ std::shared_ptr<BrowserFlow> BrowserFlows::take(BrowserFlowKind kind, bool answe
   return flow;
 }
 
-void BrowserFlows::end(BrowserFlowKind kind, unsigned id, BrowserFlowEnd end,
+void BrowserFlows::end(BrowserFlowKind kind, std::optional<unsigned> id, BrowserFlowEnd end,
                        const std::string& description) {
   if (std::shared_ptr<BrowserFlow> flow = take(kind, false, id)) flow->ended(end, description);
 }

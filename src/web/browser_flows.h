@@ -65,7 +65,9 @@ class BrowserFlows {
   // its address lingers; the listener closes once no flow or lingering address needs it.
   std::shared_ptr<BrowserFlow> take(BrowserFlowKind kind, bool answered,
                                     std::optional<unsigned> id = {});
-  void end(BrowserFlowKind kind, unsigned id, BrowserFlowEnd end, const std::string& description);
+  // Ends the pending flow of the kind (only the one with `id`, when given) unanswered.
+  void end(BrowserFlowKind kind, std::optional<unsigned> id, BrowserFlowEnd end,
+           const std::string& description);
   void linger(BrowserFlowKind kind);
   void closeWhenIdle();
 

@@ -35,6 +35,7 @@ head -c 4096 /dev/urandom >"$work/image.png"
   --port-file "$work/port" >/dev/null &
 emulator=$!
 for _ in $(seq 100); do [ -s "$work/port" ] && break; sleep 0.1; done
+[ -s "$work/port" ] || { echo "the emulator did not start"; exit 1; }
 port=$(cat "$work/port")
 cp "$work/emulator/cert.pem" "$work/ca.pem"
 # Already logged in at the emulator: its authorize page redirects at once, as the real

@@ -44,8 +44,15 @@ class BoundedWait {
   GAsyncResult* answer(Start start) {
     GAsyncResult* result = nullptr;
     start(cancellable(), &BoundedWait::keepResult, &result);
-    while (result == nullptr) iterate();
+    settle([&] { return result != nullptr; });
     return result;
+  }
+
+  // Iterates until `done()` holds, the deadline or not: for steps that answer even when
+  // cancelled, whose callbacks must not outlive what they write to.
+  template <typename Done>
+  void settle(Done done) {
+    while (!done()) iterate();
   }
 
  private:

@@ -130,11 +130,8 @@ bool askHasOrCanStart(const char* name) {
     BoundedWait wait(kCheckTimeout);
     ask(bus, "NameHasOwner", g_variant_new("(s)", name), "(b)", wait.cancellable(), &owner);
     ask(bus, "ListActivatableNames", nullptr, "(as)", wait.cancellable(), &activatable);
-    auto both = [&] { return owner.answered && activatable.answered; };
     // Cut off at the deadline, each still answers, and only then may they go.
-    if (!wait.until(both)) {
-      while (!both()) g_main_context_iteration(wait.context(), TRUE);
-    }
+    wait.settle([&] { return owner.answered && activatable.answered; });
   }
   g_autoptr(GVariant) owned = owner.reply;
   g_autoptr(GVariant) names = activatable.reply;
