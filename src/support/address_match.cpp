@@ -1,15 +1,13 @@
 #include "support/address_match.h"
 
+#include "support/ascii_case.h"
+
 namespace parlevo {
 
 namespace {
 
 constexpr std::string_view kHttp = "http://";
 constexpr std::string_view kHttps = "https://";
-
-char asciiLower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
 
 }  // namespace
 

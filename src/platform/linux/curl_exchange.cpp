@@ -14,6 +14,7 @@
 #include "platform/files.h"
 #include "platform/main_queue.h"
 #include "platform/platform.h"
+#include "support/ascii_case.h"
 #include "support/log_line.h"
 
 namespace parlevo {
@@ -23,19 +24,6 @@ namespace {
 // As many hops as libsoup and browsers follow.
 constexpr int kMaxRedirects = 20;
 constexpr long kBufferSize = 64 * 1024;
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return (x >= 'A' && x <= 'Z' ? x - 'A' + 'a' : x) == (y >= 'A' && y <= 'Z' ? y - 'A' + 'a' : y);
-  });
-}
-
-std::string lowered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 bool isToken(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
@@ -50,8 +38,9 @@ bool isValidHeader(const std::string& name, const std::string& value) {
 }
 
 bool hasHeader(const HttpRequest& request, std::string_view name) {
-  return std::any_of(request.headers.begin(), request.headers.end(),
-                     [&](const auto& header) { return equalsIgnoringCase(header.first, name); });
+  return std::any_of(request.headers.begin(), request.headers.end(), [&](const auto& header) {
+    return equalsIgnoringAsciiCase(header.first, name);
+  });
 }
 
 bool hasBody(const HttpRequest& request) {
@@ -79,7 +68,8 @@ bool isExpressible(const HttpRequest& request) {
   const size_t schemeEnd = url.find("://");
   if (schemeEnd == std::string_view::npos || schemeEnd + 3 == url.size()) return false;
   const std::string_view scheme = url.substr(0, schemeEnd);
-  if (!equalsIgnoringCase(scheme, "http") && !equalsIgnoringCase(scheme, "https")) return false;
+  if (!equalsIgnoringAsciiCase(scheme, "http") && !equalsIgnoringAsciiCase(scheme, "https"))
+    return false;
   if (std::any_of(url.begin(), url.end(),
                   [](char c) { return static_cast<unsigned char>(c) <= ' ' || c == 0x7f; })) {
     return false;
@@ -129,7 +119,7 @@ bool CurlExchange::prepare(const CurlLibrary& curl, const std::string& caFile,
   bool ok = true;
   for (const auto& [name, value] : request_.headers) {
     // libcurl sets it from the body itself.
-    if (equalsIgnoringCase(name, "Content-Length")) continue;
+    if (equalsIgnoringAsciiCase(name, "Content-Length")) continue;
     // "Name;" is libcurl's way to send a header with an empty value.
     ok = ok && append(value.empty() ? name + ";" : name + ": " + value);
   }
@@ -233,9 +223,9 @@ std::string CurlExchange::originOf(const char* url) const {
       curl_->url_get(parsed, CURLUPART_SCHEME, &parts[0], 0) == CURLUE_OK &&
       curl_->url_get(parsed, CURLUPART_HOST, &parts[1], 0) == CURLUE_OK &&
       curl_->url_get(parsed, CURLUPART_PORT, &parts[2], CURLU_DEFAULT_PORT) == CURLUE_OK) {
-    const std::string scheme = lowered(parts[0]);
+    const std::string scheme = asciiLowered(parts[0]);
     if (scheme == "http" || scheme == "https") {
-      origin = scheme + "://" + lowered(parts[1]) + ":" + parts[2];
+      origin = scheme + "://" + asciiLowered(parts[1]) + ":" + parts[2];
     }
   }
   for (char* part : parts) curl_->free(part);

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "support/ascii_case.h"
+
 namespace parlevo {
 
 namespace {
@@ -18,15 +20,6 @@ bool isTokenChar(char c) {
 
 bool isToken(std::string_view text) {
   return !text.empty() && std::all_of(text.begin(), text.end(), isTokenChar);
-}
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return lower(x) == lower(y); });
 }
 
 std::string_view trimmed(std::string_view text) {
@@ -118,10 +111,10 @@ void HttpRequestParser::takeField(std::string_view line) {
   if (colon == std::string_view::npos || !isToken(line.substr(0, colon))) return refuse(400);
   std::string_view name = line.substr(0, colon);
   std::string_view value = trimmed(line.substr(colon + 1));
-  if (sameName(name, "Host")) {
+  if (equalsIgnoringAsciiCase(name, "Host")) {
     ++hostFields_;
     request_.host = value;
-  } else if (sameName(name, "Content-Length")) {
+  } else if (equalsIgnoringAsciiCase(name, "Content-Length")) {
     if (lengthSeen_ || value.empty()) return refuse(400);
     lengthSeen_ = true;
     for (char c : value) {
@@ -129,10 +122,10 @@ void HttpRequestParser::takeField(std::string_view line) {
       length_ = length_ * 10 + static_cast<size_t>(c - '0');
       if (length_ > kMaxBody) return refuse(413);
     }
-  } else if (sameName(name, "Transfer-Encoding")) {
+  } else if (equalsIgnoringAsciiCase(name, "Transfer-Encoding")) {
     // A form post from a browser states its length; a chunked body is not read here.
     std::string_view last = trimmed(value.substr(value.rfind(',') + 1));
-    return refuse(sameName(last, "chunked") ? 411 : 501);
+    return refuse(equalsIgnoringAsciiCase(last, "chunked") ? 411 : 501);
   }
 }
 

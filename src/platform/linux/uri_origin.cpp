@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <charconv>
 
+#include "support/ascii_case.h"
+
 namespace parlevo {
 
 namespace {
@@ -34,14 +36,6 @@ bool isIpv6Character(char c) {
 template <typename Test>
 bool allOf(std::string_view text, Test test) {
   return std::all_of(text.begin(), text.end(), test);
-}
-
-std::string lowerCase(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
 }
 
 // The host and, after a colon, the port text; false when the authority is neither
@@ -76,7 +70,7 @@ bool splitAuthority(std::string_view authority, std::string_view& host, std::str
 std::string originOf(std::string_view address) {
   const size_t colon = address.find(':');
   if (colon == std::string_view::npos || colon == 0 || !isAsciiLetter(address.front())) return {};
-  const std::string scheme = lowerCase(address.substr(0, colon));
+  const std::string scheme = asciiLowered(address.substr(0, colon));
   if (!allOf(scheme, isSchemeCharacter)) return {};
   std::string_view rest = address.substr(colon + 1);
   if (!rest.starts_with("//")) return {};
@@ -94,7 +88,7 @@ std::string originOf(std::string_view address) {
       return {};
     }
   }
-  return scheme + "://" + lowerCase(host) + ":" + std::to_string(port);
+  return scheme + "://" + asciiLowered(host) + ":" + std::to_string(port);
 }
 
 }  // namespace parlevo
