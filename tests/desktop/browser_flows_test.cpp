@@ -4,10 +4,7 @@
 // scripts run for real), the loopback listener, and the service emulator. Runs with
 // other settings (a short time limit, a plug-in without its window module) are this
 // binary run again.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +19,7 @@
 
 #include "emulator_process.h"
 #include "free_loopback_port.h"
+#include "loopback_client.h"
 #include "plugin_flow_suite.h"
 #include "plugin_host_harness.h"
 #include "self_process.h"
@@ -75,27 +73,13 @@ bool isOneTimeHandOver(const std::string& arguments) {
 // One request to the listener while the plug-in pumps, which answers it; the status.
 int requestPumping(const PluginHost& plugin, const std::string& method, const std::string& target,
                    const std::string& body = "") {
-  auto exchange = std::async(std::launch::async, [&] {
-    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(std::stoi(getenv("PARLEVO_LOOPBACK_PORT"))));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    std::string answer;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-      std::string request = method + " " + target +
-                            " HTTP/1.1\r\nHost: 127.0.0.1:" + getenv("PARLEVO_LOOPBACK_PORT") +
-                            "\r\nConnection: close\r\nContent-Type: "
-                            "application/x-www-form-urlencoded\r\nContent-Length: " +
-                            std::to_string(body.size()) + "\r\n\r\n" + body;
-      if (write(fd, request.data(), request.size()) == static_cast<ssize_t>(request.size())) {
-        char buffer[4096];
-        for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) answer.append(buffer, n);
-      }
-    }
-    close(fd);
-    return answer.size() > 12 ? std::stoi(answer.substr(9, 3)) : 0;
-  });
+  const std::string port = getenv("PARLEVO_LOOPBACK_PORT");
+  const std::string request = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1:" + port +
+                              "\r\nConnection: close\r\nContent-Type: "
+                              "application/x-www-form-urlencoded\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body;
+  auto exchange = std::async(std::launch::async,
+                             [&] { return statusOf(testing::exchange(std::stoi(port), request)); });
   while (exchange.wait_for(2ms) != std::future_status::ready) plugin.pump();
   return exchange.get();
 }
