@@ -2,7 +2,6 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +11,7 @@
 #include <fstream>
 #include <thread>
 
+#include "child_report.h"
 #include "emulator_process.h"
 #include "fake_platform.h"
 #include "free_loopback_port.h"
@@ -399,22 +399,17 @@ TEST_F(HttpClientTest, WithoutLibcurlEveryExchangeFailsWithTheReasonAndOneLogLin
 TEST_F(HttpClientTest, ExitWithAnExchangeInFlightEndsTheProcessCleanly) {
   emulator.setScenario({{"delay_ms", 5000}});
   auto start = std::chrono::steady_clock::now();
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    auto* process = new CurlHttpClient();  // never destroyed, as the platform's own
-    Recording recording;
-    process->sendAsynchronous({"GET", url("/slow"), {}, ""},
-                              std::make_shared<RecordingDelegate>(recording));
-    for (int i = 0; i < 5000 && emulator.requests("/slow").empty(); ++i) {
-      std::this_thread::sleep_for(1ms);
-    }
-    std::exit(emulator.requests("/slow").size() == 1 ? 0 : 3);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing::childReport([this] {
+              auto* process = new CurlHttpClient();  // never destroyed, as the platform's own
+              Recording recording;
+              process->sendAsynchronous({"GET", url("/slow"), {}, ""},
+                                        std::make_shared<RecordingDelegate>(recording));
+              for (int i = 0; i < 5000 && emulator.requests("/slow").empty(); ++i) {
+                std::this_thread::sleep_for(1ms);
+              }
+              std::exit(emulator.requests("/slow").size() == 1 ? 0 : 3);
+            }),
+            "");
   EXPECT_LT(std::chrono::steady_clock::now() - start, 4s) << "the exit waited for the exchange";
 }
 
@@ -422,32 +417,28 @@ TEST_F(HttpClientTest, ExitWithAnExchangeInFlightEndsTheProcessCleanly) {
 // once descriptors are free again the next exchange goes through, whether libcurl was
 // loaded before or not.
 TEST_F(HttpClientTest, WithoutFileDescriptorsExchangesFailAndTheNextOnesWork) {
-  pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    const rlimit limit{256, 256};
-    setrlimit(RLIMIT_NOFILE, &limit);
-    auto* process = new CurlHttpClient();  // never destroyed, as the platform's own
-    std::vector<int> taken;
-    const std::vector<std::pair<std::string, bool>> stages = {
-        {"127.0.0.1", true}, {"127.0.0.1", false}, {"127.0.0.2", true}, {"127.0.0.2", false}};
-    int wrong = 0;
-    for (size_t i = 0; i < stages.size(); ++i) {
-      const auto& [address, starved] = stages[i];
-      for (int fd; starved && (fd = dup(0)) >= 0;) taken.push_back(fd);
-      const auto events = exchange(*process, {"GET", url("/api/echo", address), {}, ""}).events;
-      const auto expected = starved ? std::vector<std::string>{"fail"}
-                                    : std::vector<std::string>{"response 200", "finish"};
-      if (events != expected) wrong |= 1 << i;
-      for (int fd : taken) close(fd);
-      taken.clear();
-    }
-    std::exit(wrong);
-  }
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 0) << "stages that went wrong, as bits";
+  // The child names each stage that went wrong.
+  EXPECT_EQ(
+      testing::childReport([this] {
+        const rlimit limit{256, 256};
+        setrlimit(RLIMIT_NOFILE, &limit);
+        auto* process = new CurlHttpClient();  // never destroyed, as the platform's own
+        std::vector<int> taken;
+        const std::vector<std::pair<std::string, bool>> stages = {
+            {"127.0.0.1", true}, {"127.0.0.1", false}, {"127.0.0.2", true}, {"127.0.0.2", false}};
+        for (size_t i = 0; i < stages.size(); ++i) {
+          const auto& [address, starved] = stages[i];
+          for (int fd; starved && (fd = dup(0)) >= 0;) taken.push_back(fd);
+          const auto events = exchange(*process, {"GET", url("/api/echo", address), {}, ""}).events;
+          const auto expected = starved ? std::vector<std::string>{"fail"}
+                                        : std::vector<std::string>{"response 200", "finish"};
+          if (events != expected) testing::childSays(static_cast<char>('0' + i));
+          for (int fd : taken) close(fd);
+          taken.clear();
+        }
+        std::exit(0);
+      }),
+      "");
 }
 
 class HttpClientWithoutExtraTrustTest : public HttpClientTest {
