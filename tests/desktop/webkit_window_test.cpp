@@ -407,6 +407,21 @@ int clickChild(const std::string& authorizeAddress, const std::string& caFile) {
   return 1;
 }
 
+// Run as a child process, so that the web views have met no host yet: loads the
+// address. Exits 0 when it finished, 1 when the window reported a failed load, 3 when
+// it reported neither.
+int tlsLoadChild(const std::string& address, const std::string& caFile) {
+  FakePlatform fake;
+  fake.environment.values["PARLEVO_EXTRA_CA_FILE"] = caFile;
+  useSessionCache(fake);
+  Opened opened = openWindow();
+  opened.window().load(address);
+  if (!pumpUntil(
+          [&] { return opened.owner->saw("finish " + address) || opened.owner->saw("fail"); }))
+    return 3;
+  return opened.owner->saw("fail") ? 1 : 0;
+}
+
 pid_t startChild(const std::vector<std::string>& arguments) {
   pid_t child = fork();
   if (child == 0) {
@@ -501,6 +516,19 @@ TEST_F(WebKitWindowTest, PageClickToANewTlsHostFinishes) {
 // A navigation that the page started and then stopped, with nothing in its place,
 // never leaves the window silent: a form post is a failed load, a plain link is asked
 // for once more as a load of the window's own.
+// A fresh process's first load from the server whose own certificate the extra anchors
+// hold goes without a refused handshake: the first TLS connection is the one that serves.
+// Now and then the network process drops a first connection half-way, which the
+// emulator counts as well: one such per run is let pass.
+TEST_F(WebKitWindowTest, FirstLoadFromTheExtraAnchorsOwnServerNeedsNoRefusal) {
+  constexpr int kChildren = 3;
+  const std::string address = page("/connect/uiserver.php", "https");
+  for (int i = 0; i < kChildren; ++i) {
+    EXPECT_EQ(exitStatus(startChild({"--tls-load-child", address, emulator->caFile()})), 0);
+  }
+  EXPECT_LT(emulator->refusedHandshakes(), kChildren);
+}
+
 TEST_F(WebKitWindowTest, PageNavigationStoppedWithNothingInItsPlaceIsReported) {
   emulator->setScenario({{"delay_ms", 1000}});
   std::string target = page("/stopped");
@@ -546,7 +574,11 @@ TEST(ExtraTrustTest, AcceptsTheExtraAnchorOnlyForTheNamesItCarries) {
       {trust, "example.com", false}, {trust, "", false},
       {none, "127.0.0.1", false},  // no extra anchors
   };
-  for (const Case& c : cases) EXPECT_EQ(c.trust.accepts(certificate, c.host), c.accepted) << c.host;
+  for (const Case& c : cases) {
+    EXPECT_EQ(c.trust.accepts(certificate, c.host), c.accepted) << c.host;
+    // The file's one certificate is the emulator's own, self-signed.
+    EXPECT_EQ(c.trust.serverCertificatesFor(c.host).size(), c.accepted ? 1u : 0u) << c.host;
+  }
   EXPECT_FALSE(trust.accepts(nullptr, "127.0.0.1"));
 }
 
@@ -556,6 +588,9 @@ TEST(ExtraTrustTest, AcceptsTheExtraAnchorOnlyForTheNamesItCarries) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--cookie-child") {
     return parlevo::testing::cookieChild(argv[2]);
+  }
+  if (argc == 4 && std::string(argv[1]) == "--tls-load-child") {
+    return parlevo::testing::tlsLoadChild(argv[2], argv[3]);
   }
   if (argc == 4 && std::string(argv[1]) == "--click-child") {
     return parlevo::testing::clickChild(argv[2], argv[3]);

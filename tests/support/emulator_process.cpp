@@ -77,6 +77,12 @@ nlohmann::json EmulatorProcess::requests(const std::string& path) {
       control("GET", "/_emulator/requests" + (path.empty() ? "" : "?path=" + path), ""));
 }
 
+int EmulatorProcess::refusedHandshakes() {
+  return nlohmann::json::parse(control("GET", "/_emulator/refused_handshakes", ""))
+      .at("count")
+      .get<int>();
+}
+
 void EmulatorProcess::enterDeviceCode(const std::string& userCode) {
   // The emulator's user codes are letters and digits: the form needs no escaping.
   control("POST", "/device", "user_code=" + userCode);

@@ -31,6 +31,8 @@ class EmulatorProcess {
   void reset();
   // Recorded requests, optionally only those with this path.
   nlohmann::json requests(const std::string& path = "");
+  // TLS handshakes that failed since the start or the last reset.
+  int refusedHandshakes();
 
   // The user enters a device login's code on the emulator's page; throws for a code it
   // never gave.

@@ -20,6 +20,8 @@ class Control:
             return self._set_scenario(request)
         if route == ("GET", "requests"):
             return Response.json(self._state.records(request.params.get("path")))
+        if route == ("GET", "refused_handshakes"):
+            return Response.json({"count": self._state.refused_handshakes()})
         if route == ("POST", "reset"):
             self._state.reset()
             return Response.json({})

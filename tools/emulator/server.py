@@ -164,9 +164,14 @@ class Listener(socketserver.ThreadingMixIn, socketserver.TCPServer):
             if first[0] != TLS_HANDSHAKE:
                 self.RequestHandlerClass(sock, client_address, self)
                 return
-            conn = self.emulator.tls.wrap_socket(sock, server_side=True)
-        except OSError as e:  # includes failed handshakes, e.g. a client refusing the cert
+        except OSError as e:
             self._note(f"connection from {client_address[0]} failed: {e}")
+            return
+        try:
+            conn = self.emulator.tls.wrap_socket(sock, server_side=True)
+        except OSError as e:  # e.g. a client refusing the certificate
+            self.emulator.state.refused_handshake()
+            self._note(f"handshake from {client_address[0]} failed: {e}")
             return
         try:
             self.RequestHandlerClass(conn, client_address, self)

@@ -110,6 +110,7 @@ class State:
         self._lock = threading.Lock()
         self._scenario = build_scenario({})
         self._records = []
+        self._refused_handshakes = 0
         self.devices = DeviceCodes()
 
     def scenario(self):
@@ -133,8 +134,17 @@ class State:
             entries = [e for e in entries if e["path"] == path]
         return entries
 
+    def refused_handshake(self):
+        with self._lock:
+            self._refused_handshakes += 1
+
+    def refused_handshakes(self):
+        with self._lock:
+            return self._refused_handshakes
+
     def reset(self):
         with self._lock:
             self._records = []
+            self._refused_handshakes = 0
             self._scenario = build_scenario({})
         self.devices.reset()

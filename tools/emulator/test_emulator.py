@@ -194,6 +194,22 @@ class EmulatorTest(unittest.TestCase):
         with open(self.ca_file, "rb") as f:
             self.assertEqual(pem, f.read())
 
+    def test_counts_refused_handshakes_until_reset(self):
+        def refused():
+            return self.control("GET", "refused_handshakes")[1]["count"]
+
+        with socket.create_connection(("127.0.0.1", self.port), timeout=10) as raw:
+            with self.assertRaises(ssl.SSLCertVerificationError):
+                self.tls_context().wrap_socket(raw, server_hostname="wrong.example")
+        deadline = time.monotonic() + 5
+        while refused() == 0 and time.monotonic() < deadline:
+            time.sleep(0.02)
+        self.assertEqual(refused(), 1)
+        self.page("/connect/login_success.html", tls=True)
+        self.assertEqual(refused(), 1)
+        self.call("POST", "/_emulator/reset")
+        self.assertEqual(refused(), 0)
+
     def test_keep_alive_serves_several_requests_on_one_connection(self):
         for tls in (False, True):
             with self.subTest(tls=tls):

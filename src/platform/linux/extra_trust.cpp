@@ -8,6 +8,12 @@ ExtraTrust::ExtraTrust(const std::string& caFile) {
   if (caFile.empty()) return;
   g_autoptr(GError) error = nullptr;
   database_.reset(g_tls_file_database_new(caFile.c_str(), &error));
+  if (database_ == nullptr) return;
+  GList* anchors = g_tls_certificate_list_new_from_file(caFile.c_str(), nullptr);
+  for (GList* item = anchors; item != nullptr; item = item->next) {
+    anchors_.emplace_back(G_TLS_CERTIFICATE(item->data));
+  }
+  g_list_free(anchors);
 }
 
 bool ExtraTrust::accepts(GTlsCertificate* certificate, const std::string& host) const {
@@ -20,6 +26,14 @@ bool ExtraTrust::accepts(GTlsCertificate* certificate, const std::string& host) 
       G_TLS_DATABASE_VERIFY_NONE, nullptr, &error);
   if (error != nullptr) return false;
   return flags == 0;
+}
+
+std::vector<GTlsCertificate*> ExtraTrust::serverCertificatesFor(const std::string& host) const {
+  std::vector<GTlsCertificate*> certificates;
+  for (const auto& anchor : anchors_) {
+    if (accepts(anchor.get(), host)) certificates.push_back(anchor.get());
+  }
+  return certificates;
 }
 
 }  // namespace parlevo

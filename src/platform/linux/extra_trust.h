@@ -3,6 +3,7 @@
 #include <gio/gio.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/linux/glib_ptr.h"
 
@@ -21,8 +22,14 @@ class ExtraTrust {
   // period and names `host` (a DNS name or an address, without port).
   bool accepts(GTlsCertificate* certificate, const std::string& host) const;
 
+  // The anchors that `accepts` takes as they are for `host`: the self-signed certificate
+  // of a local test or development server. Trusting them before a first connection
+  // spares it the refusal and the second handshake.
+  std::vector<GTlsCertificate*> serverCertificatesFor(const std::string& host) const;
+
  private:
   GObjectPtr<GTlsDatabase> database_;
+  std::vector<GObjectPtr<GTlsCertificate>> anchors_;
 };
 
 }  // namespace parlevo

@@ -34,6 +34,14 @@ constexpr int kMostReloadsAfterCancel = 3;
 
 constexpr const char* kBlankPage = "about:blank";
 
+// The host of an https address; empty for any other.
+std::string tlsHostOf(const char* url) {
+  g_autoptr(GUri) parsed = g_uri_parse(url, G_URI_FLAGS_NONE, nullptr);
+  if (parsed == nullptr || g_strcmp0(g_uri_get_scheme(parsed), "https") != 0) return {};
+  const char* host = g_uri_get_host(parsed);
+  return host != nullptr ? host : "";
+}
+
 gboolean destroyLater(gpointer window) noexcept {
   gtk_widget_destroy(GTK_WIDGET(window));
   return G_SOURCE_REMOVE;
@@ -117,9 +125,19 @@ const char* GtkBrowserWindow::url() const {
 }
 
 void GtkBrowserWindow::load(const std::string& url) {
+  trustAhead(url);
   ownLoadPending_ = true;
   requestedURL_ = url;
   loads_.load(view_, url, [view = view_, url] { webkit_web_view_load_uri(view, url.c_str()); });
+}
+
+void GtkBrowserWindow::trustAhead(const std::string& url) {
+  const std::string host = tlsHostOf(url.c_str());
+  if (host.empty()) return;
+  for (GTlsCertificate* certificate : trust_.serverCertificatesFor(host)) {
+    webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view_),
+                                                      certificate, host.c_str());
+  }
 }
 
 void GtkBrowserWindow::settleLater() {
@@ -228,9 +246,7 @@ gboolean GtkBrowserWindow::onTlsErrors(WebKitWebView* view, gchar* uri,
   auto* self = static_cast<GtkBrowserWindow*>(data);
   // Once per address, so that a refusal WebKit repeats ends as a failed load.
   if (uri == nullptr || self->retriedURL_ == uri) return FALSE;  // load-failed follows
-  g_autoptr(GUri) parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
-  if (parsed == nullptr) return FALSE;
-  std::string host = g_uri_get_host(parsed) != nullptr ? g_uri_get_host(parsed) : "";
+  const std::string host = tlsHostOf(uri);
   if (!self->trust_.accepts(certificate, host)) return FALSE;
   webkit_web_context_allow_tls_certificate_for_host(webkit_web_view_get_context(view), certificate,
                                                     host.c_str());

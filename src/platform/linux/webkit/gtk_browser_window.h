@@ -53,6 +53,9 @@ class GtkBrowserWindow final {
   static void onWebProcessTerminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                                      gpointer self) noexcept;
   void connect(gpointer instance, const char* signal, GCallback callback);
+  // What the extra anchors accept for the address's host as it is, the context
+  // accepts before the load rather than after a refused handshake.
+  void trustAhead(const std::string& url);
   // Runs settle() once the view's signals for the load that just ended are all in.
   void settleLater();
   static gboolean onSettle(gpointer self) noexcept;
