@@ -2,12 +2,17 @@
 #include "facebook/facebook_manager.h"
 #include "facebook/permission_text.h"
 #include "parlevo/parlevo.h"
+#include "sharing/sharing_manager.h"
 #include "support/json_text.h"
 
 using parlevo::FacebookManager;
+using parlevo::SharingManager;
 
 void _facebookInit(const char* appId) {
   parlevo::exportedCall("_facebookInit", [&] {
+    // The game's one init call: the first sharing calls, held to a far shorter time,
+    // then find their answers in hand.
+    SharingManager::prepare();
     FacebookManager::sharedManager().setAppId(parlevo::textArgument(appId));
   });
 }

@@ -46,6 +46,9 @@ class AccountStore {
   // Main thread, bounded to about a second: the store can be reached now or started
   // on demand.
   virtual bool isAvailable() = 0;
+  // Main thread, without waiting for the answer: starts finding out what isAvailable
+  // will answer, so that the call that needs it later finds it in hand.
+  virtual void prepareAvailability() = 0;
 
   // The accounts of one type. The options are the store's to read.
   virtual void requestAccessToAccounts(const std::string& accountType,

@@ -32,6 +32,9 @@ class ShareServices {
   // Bounded to about a second: the share facility can be reached now or started on
   // demand.
   virtual bool isAvailable() = 0;
+  // Without waiting for the answer: starts finding out what isAvailable will answer, so
+  // that the call that needs it later finds it in hand.
+  virtual void prepareAvailability() = 0;
 
   // False for a name that names no service.
   virtual bool canPerformWithItems(const std::string& serviceName,

@@ -38,6 +38,11 @@ std::shared_ptr<SharingManager> SharingManager::init() {
   return std::shared_ptr<SharingManager>(new SharingManager());
 }
 
+void SharingManager::prepare() {
+  if (platform().accounts != nullptr) platform().accounts->prepareAvailability();
+  if (platform().shares != nullptr) platform().shares->prepareAvailability();
+}
+
 void SharingManager::fetchAccountsWithAccountType(const std::string& accountType,
                                                   const std::optional<nlohmann::json>& options) {
   platform().accounts->requestAccessToAccounts(

@@ -26,6 +26,9 @@ class SharingManager : public std::enable_shared_from_this<SharingManager> {
   static SharingManager* sharedManager();
   // A new manager, or null without an account store.
   static std::shared_ptr<SharingManager> init();
+  // Without waiting: what the first accounts and share calls need to know of the
+  // system's services is asked now, so that those calls find it in hand.
+  static void prepare();
 
   // Asks the store for the accounts of a type; the outcome arrives as
   // "accessGrantedForAccountsWithUsernames" or "accessDeniedToAccounts".

@@ -29,6 +29,10 @@ class FakeAccountStore final : public AccountStore {
     ++availabilityChecks;
     return available;
   }
+  void prepareAvailability() override {
+    std::lock_guard lock(mutex_);
+    ++availabilityPreparations;
+  }
   void requestAccessToAccounts(const std::string& accountType,
                                const std::optional<nlohmann::json>& options,
                                std::function<void(AccountAccess)> completion) override {
@@ -52,6 +56,7 @@ class FakeAccountStore final : public AccountStore {
 
   bool available = true;
   int availabilityChecks = 0;
+  int availabilityPreparations = 0;
 
  private:
   std::mutex mutex_;

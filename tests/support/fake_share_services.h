@@ -20,6 +20,7 @@ class FakeShareServices final : public ShareServices {
   };
 
   bool isAvailable() override { return available; }
+  void prepareAvailability() override { ++availabilityPreparations; }
   bool canPerformWithItems(const std::string& serviceName,
                            const std::vector<ShareItem>& items) override {
     queried.emplace_back(serviceName, items);
@@ -33,6 +34,7 @@ class FakeShareServices final : public ShareServices {
   }
 
   bool available = true;
+  int availabilityPreparations = 0;
   std::map<std::string, bool> services;  // name -> can perform
   std::vector<std::pair<std::string, std::vector<ShareItem>>> queried;
   std::vector<Share> shares;

@@ -105,6 +105,10 @@ bool GoaAccountStore::isAvailable() {
   return session_bus::hasOrCanStart(kService);
 }
 
+void GoaAccountStore::prepareAvailability() {
+  session_bus::askAhead(kService);
+}
+
 void GoaAccountStore::requestAccessToAccounts(const std::string& accountType,
                                               const std::optional<nlohmann::json>&,
                                               std::function<void(AccountAccess)> completion) {

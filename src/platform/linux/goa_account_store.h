@@ -13,6 +13,7 @@ class GoaAccountStore final : public AccountStore {
  public:
   explicit GoaAccountStore(DefaultContext& context);
   bool isAvailable() override;
+  void prepareAvailability() override;
   void requestAccessToAccounts(const std::string& accountType,
                                const std::optional<nlohmann::json>& options,
                                std::function<void(AccountAccess)> completion) override;

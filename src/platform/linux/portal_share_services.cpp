@@ -153,6 +153,10 @@ bool PortalShareServices::isAvailable() {
   return session_bus::hasOrCanStart(kPortal);
 }
 
+void PortalShareServices::prepareAvailability() {
+  session_bus::askAhead(kPortal);
+}
+
 bool PortalShareServices::canPerformWithItems(const std::string& serviceName,
                                               const std::vector<ShareItem>& items) {
   const auto target = targetNamed(serviceName);

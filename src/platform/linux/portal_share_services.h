@@ -13,6 +13,7 @@ class PortalShareServices final : public ShareServices {
  public:
   explicit PortalShareServices(DefaultContext& context);
   bool isAvailable() override;
+  void prepareAvailability() override;
   bool canPerformWithItems(const std::string& serviceName,
                            const std::vector<ShareItem>& items) override;
   void performWithItems(const std::string& serviceName, const std::vector<ShareItem>& items,

@@ -1,13 +1,14 @@
 // The session bus connection and name checks shared by the account store and the
-// share services. GLib keeps the one shared connection; the only state here is
-// whether the bus has failed to answer in time, which is then remembered for the run.
+// share services. GLib keeps the one shared connection; the state here is whether the
+// bus has failed to answer in time, and what it answered of each name, both remembered
+// for the run.
 #include "platform/linux/session_bus.h"
 
 #include <sys/stat.h>
 
 #include <chrono>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <string>
 
 #include "platform/linux/bounded_wait.h"
@@ -66,29 +67,6 @@ GDBusConnection* connectWithin(std::chrono::milliseconds timeout, GError** error
   return bus;
 }
 
-// One question to the bus, finished as soon as it answers: an answer that came in time
-// stands even when the other question of the check runs out of time.
-struct Question {
-  GVariant* reply = nullptr;
-  bool answered = false;
-  bool cutOff = false;  // by the deadline
-};
-
-void onAnswer(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* question = static_cast<Question*>(data);
-  g_autoptr(GError) error = nullptr;
-  question->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
-  question->cutOff = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  question->answered = true;
-}
-
-void ask(GDBusConnection* bus, const char* method, GVariant* arguments, const char* reply,
-         GCancellable* cancellable, Question* question) {
-  g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                         "org.freedesktop.DBus", method, arguments, G_VARIANT_TYPE(reply),
-                         G_DBUS_CALL_FLAGS_NONE, -1, cancellable, onAnswer, question);
-}
-
 }  // namespace
 
 // Without an address or the standard socket, GLib would try to launch a bus of its own.
@@ -120,25 +98,59 @@ GDBusConnection* connect(GError** error) {
 
 namespace {
 
-// Both questions at once, so that the check costs one round trip.
-bool askHasOrCanStart(const char* name) {
-  g_autoptr(GDBusConnection) bus = connect(nullptr);
-  if (bus == nullptr) return false;
+// One question to the bus. Its answer waits on the checks' context until a check needs
+// it; GDBus ends the question at its time-out, with an error, if the bus has not answered.
+struct Question {
+  GVariant* reply = nullptr;
+  bool answered = false;
+  bool cutOff = false;  // by the time-out
+};
+
+void onAnswer(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* question = static_cast<Question*>(data);
+  g_autoptr(GError) error = nullptr;
+  question->reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, &error);
+  question->cutOff = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT);
+  question->answered = true;
+}
+
+// Both questions of one name, asked at once so that the check costs one round trip.
+struct Check {
   Question owner;
   Question activatable;
-  {
-    BoundedWait wait(kCheckTimeout);
-    ask(bus, "NameHasOwner", g_variant_new("(s)", name), "(b)", wait.cancellable(), &owner);
-    ask(bus, "ListActivatableNames", nullptr, "(as)", wait.cancellable(), &activatable);
-    // Cut off at the deadline, each still answers, and only then may they go.
-    wait.settle([&] { return owner.answered && activatable.answered; });
-  }
-  g_autoptr(GVariant) owned = owner.reply;
-  g_autoptr(GVariant) names = activatable.reply;
+
+  bool answered() const { return owner.answered && activatable.answered; }
+};
+
+// Main thread; never destroyed, as GDBus may hold a question still under way at exit.
+struct Checks {
+  std::map<std::string, bool> answers;  // for the run
+  std::map<std::string, std::unique_ptr<Check>> underWay;
+  // Where the replies are dispatched: only a wait for one iterates it, so a reply that
+  // came in meanwhile costs that wait nothing.
+  GMainContext* context = g_main_context_new();
+};
+
+Checks& checks() {
+  static auto* all = new Checks();
+  return *all;
+}
+
+void ask(GDBusConnection* bus, const char* method, GVariant* arguments, const char* reply,
+         Question* question) {
+  g_dbus_connection_call(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
+                         "org.freedesktop.DBus", method, arguments, G_VARIANT_TYPE(reply),
+                         G_DBUS_CALL_FLAGS_NONE, static_cast<int>(kCheckTimeout.count()), nullptr,
+                         onAnswer, question);
+}
+
+bool verdict(const std::string& name, const Check& check) {
+  g_autoptr(GVariant) owned = check.owner.reply;
+  g_autoptr(GVariant) names = check.activatable.reply;
   gboolean hasOwner = FALSE;
   if (owned != nullptr) g_variant_get(owned, "(b)", &hasOwner);
   if (hasOwner) return true;
-  if (owner.cutOff || activatable.cutOff) {
+  if (check.owner.cutOff || check.activatable.cutOff) {
     unusable = true;
     return false;
   }
@@ -147,21 +159,40 @@ bool askHasOrCanStart(const char* name) {
   g_variant_get(names, "(as)", &iter);
   const char* listed = nullptr;
   while (g_variant_iter_next(iter, "&s", &listed)) {
-    if (g_strcmp0(listed, name) == 0) return true;
+    if (name == listed) return true;
   }
   return false;
 }
 
 }  // namespace
 
+void askAhead(const char* name) {
+  Checks& all = checks();
+  if (all.answers.count(name) != 0 || all.underWay.count(name) != 0) return;
+  g_autoptr(GDBusConnection) bus = connect(nullptr);
+  if (bus == nullptr) {
+    all.answers.emplace(name, false);
+    return;
+  }
+  auto check = std::make_unique<Check>();
+  g_main_context_push_thread_default(all.context);
+  ask(bus, "NameHasOwner", g_variant_new("(s)", name), "(b)", &check->owner);
+  ask(bus, "ListActivatableNames", nullptr, "(as)", &check->activatable);
+  g_main_context_pop_thread_default(all.context);
+  all.underWay.emplace(name, std::move(check));
+}
+
 bool hasOrCanStart(const char* name) {
-  static std::mutex mutex;
-  static auto* answers = new std::map<std::string, bool>();  // never destroyed
-  std::lock_guard lock(mutex);
-  auto known = answers->find(name);
-  if (known != answers->end()) return known->second;
-  const bool found = askHasOrCanStart(name);
-  answers->emplace(name, found);
+  askAhead(name);
+  Checks& all = checks();
+  auto known = all.answers.find(name);
+  if (known != all.answers.end()) return known->second;
+  auto asked = all.underWay.find(name);
+  // Bounded by the questions' own time-out.
+  while (!asked->second->answered()) g_main_context_iteration(all.context, TRUE);
+  const bool found = verdict(name, *asked->second);
+  all.underWay.erase(asked);
+  all.answers.emplace(name, found);
   return found;
 }
 

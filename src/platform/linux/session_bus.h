@@ -21,9 +21,13 @@ bool configured();
 // run: later calls fail at once.
 GDBusConnection* connect(GError** error);
 
-// Bounded to about a second: the name has an owner now, or the bus can start one. Asked
-// of the bus once per name: the first answer stands for the process, so that no later
-// call of the game waits for the bus again.
+// Returns at once once connected: asks the bus about the name without waiting for the
+// answer, which a later hasOrCanStart then finds in hand. Once per name.
+void askAhead(const char* name);
+
+// Bounded to about a second: the name has an owner now (or when asked ahead), or the
+// bus can start one. Asked of the bus once per name: the first answer stands for the
+// process, so that no later call of the game waits for the bus again.
 bool hasOrCanStart(const char* name);
 
 // The error's text for a person: a remote error's D-Bus name left out.

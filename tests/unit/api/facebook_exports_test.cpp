@@ -94,5 +94,15 @@ TEST_F(FacebookExports, GetAccessTokenGivesAFreshCopyEachTimeOrNull) {
   EXPECT_EQ(_facebookGetAccessToken(), nullptr);
 }
 
+// Each init asks ahead what the first sharing calls need; whether to ask the system
+// again is the back end's to decide. Nothing is awaited.
+TEST_F(FacebookExports, InitPreparesTheSharingAvailabilityWithoutAskingForIt) {
+  _facebookInit("app");
+  _facebookInit("app");
+  EXPECT_EQ(fake.accounts.availabilityPreparations, 2);
+  EXPECT_EQ(fake.shares.availabilityPreparations, 2);
+  EXPECT_EQ(fake.accounts.availabilityChecks, 0);
+}
+
 }  // namespace
 }  // namespace parlevo
