@@ -82,6 +82,11 @@ TEST_F(KeyringTest, StoresLooksUpReplacesAndRemoves) {
   EXPECT_EQ(other.lookup(kName), "token-two") << "a second store object sees the item";
   EXPECT_FALSE(other.lookup("another name"));
 
+  // Written again elsewhere, the item has a new path: the first object reads the new one.
+  other.remove(kName);
+  EXPECT_TRUE(other.store(kName, "token-three"));
+  EXPECT_EQ(store.lookup(kName), "token-three");
+
   other.remove(kName);
   EXPECT_FALSE(store.lookup(kName));
   EXPECT_FALSE(other.lookup(kName));

@@ -43,9 +43,16 @@ class BoundedWait {
   template <typename Start>
   GAsyncResult* answer(Start start) {
     GAsyncResult* result = nullptr;
-    start(cancellable(), &BoundedWait::keepResult, &result);
+    begin(start, &result);
     settle([&] { return result != nullptr; });
     return result;
+  }
+
+  // Starts a step as answer() does without waiting for it, so that several run at once:
+  // its result lands in `*result`, which the caller settles on and then owns.
+  template <typename Start>
+  void begin(Start start, GAsyncResult** result) {
+    start(cancellable(), &BoundedWait::keepResult, result);
   }
 
   // Iterates until `done()` holds, the deadline or not: for steps that answer even when

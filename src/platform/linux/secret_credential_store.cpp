@@ -46,6 +46,11 @@ class Attributes {
   GLibPtr<GHashTable, g_hash_table_unref> table_;
 };
 
+// What an item is known by between calls: its name and the host application.
+std::string itemKey(const std::string& name) {
+  return applicationName() + '\0' + name;
+}
+
 // The value's own release, which g_autoptr would take from libsecret at link time.
 class Value {
  public:
@@ -124,6 +129,7 @@ bool SecretCredentialStore::store(const std::string& name, const std::string& te
     forgetService();
     return false;
   }
+  itemPaths_[itemKey(name)] = g_dbus_proxy_get_object_path(G_DBUS_PROXY(item));
   return true;
 }
 
@@ -134,11 +140,29 @@ std::optional<std::string> SecretCredentialStore::lookup(const std::string& name
   if (connection == nullptr) return std::nullopt;
   const SecretLibrary& secret = *secret_;
   Attributes attributes(name);
+  auto read = [&](const std::string& path) {
+    return [&secret, connection, &path](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+      secret.serviceGetSecretForDbusPath(connection, path.c_str(), c, cb, d);
+    };
+  };
+  // The item last found or written is read while the search runs: when the search
+  // finds it again, as it nearly always does, both round trips take the time of one.
+  const std::string key = itemKey(name);
+  const std::string known = itemPaths_.count(key) != 0 ? itemPaths_[key] : std::string();
+  GAsyncResult* searchedNow = nullptr;
+  GAsyncResult* readNow = nullptr;
   // One SearchItems call; locked items are passed over, never unlocked.
-  g_autoptr(GAsyncResult) searched = wait.answer([&](GCancellable* c, GAsyncReadyCallback cb,
-                                                     gpointer d) {
-    secret.serviceSearchForDbusPaths(connection, credentialSchema(), attributes.table(), c, cb, d);
-  });
+  wait.begin(
+      [&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
+        secret.serviceSearchForDbusPaths(connection, credentialSchema(), attributes.table(), c, cb,
+                                         d);
+      },
+      &searchedNow);
+  if (!known.empty()) wait.begin(read(known), &readNow);
+  wait.settle([&] { return searchedNow != nullptr && (known.empty() || readNow != nullptr); });
+  g_autoptr(GAsyncResult) searched = searchedNow;
+  g_autoptr(GAsyncResult) readEarly = readNow;
+
   g_autoptr(GError) error = nullptr;
   g_auto(GStrv) unlocked = nullptr;
   secret.serviceSearchForDbusPathsFinish(connection, searched, &unlocked, nullptr, &error);
@@ -146,22 +170,21 @@ std::optional<std::string> SecretCredentialStore::lookup(const std::string& name
     forgetService();
     return std::nullopt;
   }
-  std::optional<std::string> text;
-  if (unlocked != nullptr && unlocked[0] != nullptr) {
-    const gchar* path = unlocked[0];
-    g_autoptr(GAsyncResult) got =
-        wait.answer([&](GCancellable* c, GAsyncReadyCallback cb, gpointer d) {
-          secret.serviceGetSecretForDbusPath(connection, path, c, cb, d);
-        });
-    Value value(secret, secret.serviceGetSecretForDbusPathFinish(connection, got, &error));
-    if (value.get() != nullptr) {
-      gsize size = 0;
-      const gchar* bytes = secret.valueGet(value.get(), &size);
-      text = std::string(bytes, size);
-    }
-    if (error != nullptr) forgetService();
+  if (unlocked == nullptr || unlocked[0] == nullptr) {
+    itemPaths_.erase(key);
+    return std::nullopt;
   }
-  return text;
+  const std::string path = unlocked[0];
+  itemPaths_[key] = path;
+  g_autoptr(GAsyncResult) got = path == known
+                                    ? static_cast<GAsyncResult*>(g_steal_pointer(&readEarly))
+                                    : wait.answer(read(path));
+  Value value(secret, secret.serviceGetSecretForDbusPathFinish(connection, got, &error));
+  if (error != nullptr) forgetService();
+  if (value.get() == nullptr) return std::nullopt;
+  gsize size = 0;
+  const gchar* bytes = secret.valueGet(value.get(), &size);
+  return std::string(bytes, size);
 }
 
 void SecretCredentialStore::remove(const std::string& name) {
@@ -179,6 +202,7 @@ void SecretCredentialStore::remove(const std::string& name) {
   g_autoptr(GError) error = nullptr;
   secret.serviceClearFinish(connection, cleared, &error);
   if (error != nullptr) forgetService();
+  itemPaths_.erase(itemKey(name));
 }
 
 }  // namespace parlevo

@@ -3,8 +3,10 @@
 #include <gio/gio.h>
 
 #include <chrono>
+#include <map>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "platform/credential_store.h"
 #include "platform/linux/glib_ptr.h"
@@ -45,6 +47,8 @@ class SecretCredentialStore final : public CredentialStore {
   std::unique_ptr<const SecretLibrary> secret_;  // null without libsecret
   MainContextPtr context_;
   GObjectPtr<SecretService> service_;
+  // Where each item was last found or written, by itemKey().
+  std::map<std::string, std::string> itemPaths_;
   std::mutex mutex_;  // one call at a time owns the context and the connection
 };
 
