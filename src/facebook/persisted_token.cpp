@@ -1,5 +1,6 @@
 #include "facebook/persisted_token.h"
 
+#include <atomic>
 #include <chrono>
 #include <utility>
 #include <variant>
@@ -79,14 +80,16 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
   std::optional<Entry> lastStored;
   // The token in hand: the one being written, or the one the store could not keep.
   std::optional<Entry> keptForThisRun;
-  // One write at a time, so that the stores follow the order of the writes; a write
-  // arriving meanwhile waits, and only the latest one does.
+  // The latest write, until it answers or a removal comes after it.
   std::optional<Entry> writing;
-  std::optional<Entry> next;
+  // Counts the writes and removals handed to the store queue, which runs them in order:
+  // a write that a later one has overtaken before it started is passed over, and only
+  // the latest one's answer counts. Every write is queued at once, so the exit's wait
+  // for the store queue covers them all.
+  std::atomic<unsigned> latest{0};
   // Work handed to the store queue that has not answered yet: the stores may not
   // show it, so reads take the token in hand.
   int queued = 0;
-  bool removedWhileWriting = false;
   // What the last read answered, for that application id, until this object writes or
   // removes: only this process writes its entries.
   struct Read {
@@ -95,42 +98,34 @@ struct PersistedToken::State : std::enable_shared_from_this<State> {
   };
   std::optional<Read> lastAnswer;
 
-  // Runs `work` on the store queue and `then` with its answer on the main queue.
-  void onStoreQueue(std::function<bool()> work, std::function<void(State&, bool)> then) {
+  // Runs `work` on the store queue, telling it whether later work was handed over
+  // before it started, and then, unless later work was handed over by its answer,
+  // `then` with that answer on the main queue.
+  void onStoreQueue(std::function<bool(bool overtaken)> work,
+                    std::function<void(State&, bool)> then) {
     ++queued;
+    const unsigned turn = ++latest;
     platform().storeQueue->run(
-        [self = shared_from_this(), work = std::move(work), then = std::move(then)] {
-          const bool answer = work();
-          platform().mainQueue->post([self, then, answer] {
+        [self = shared_from_this(), work = std::move(work), then = std::move(then), turn] {
+          const bool answer = work(self->latest != turn);
+          platform().mainQueue->post([self, then, answer, turn] {
             --self->queued;
-            then(*self, answer);
+            if (self->latest == turn) then(*self, answer);
           });
         });
   }
 
   void start(Entry entry) {
-    removedWhileWriting = false;
     writing = entry;
-    onStoreQueue([entry = std::move(entry)] { return storeEntry(entry); },
-                 [](State& state, bool stored) { state.finished(stored); });
+    onStoreQueue(
+        // Overtaken, it leaves the stores to the later token.
+        [entry = std::move(entry)](bool overtaken) { return overtaken || storeEntry(entry); },
+        [](State& state, bool stored) { state.settle(stored); });
   }
 
-  void finished(bool stored) {
+  void settle(bool stored) {
     Entry written = std::move(*writing);
     writing.reset();
-    if (next) {
-      // The later token wins; its own answer decides what the stores keep.
-      Entry later = std::move(*next);
-      next.reset();
-      start(std::move(later));
-      return;
-    }
-    settle(stored, std::move(written));
-  }
-
-  void settle(bool stored, Entry written) {
-    // A removal queued behind the write has cleared the stores again.
-    if (removedWhileWriting) return;
     if (!stored) {
       logLine(kNotKept);
       return;
@@ -150,13 +145,7 @@ void PersistedToken::write(const FacebookAuthenticationToken& token,
   State& state = *state_;
   state.lastAnswer.reset();
   Entry entry{token, appId};
-  if (state.writing) {
-    if (state.keptForThisRun == entry) return;
-    state.keptForThisRun = entry;
-    state.next = std::move(entry);
-    return;
-  }
-  if (state.lastStored == entry) return;
+  if (state.writing ? state.writing == entry : state.lastStored == entry) return;
   state.lastStored.reset();
   state.keptForThisRun = entry;
   state.start(std::move(entry));
@@ -220,10 +209,9 @@ void PersistedToken::remove() {
   state.lastAnswer.reset();
   state.lastStored.reset();
   state.keptForThisRun.reset();
-  state.next.reset();
-  if (state.writing) state.removedWhileWriting = true;
+  state.writing.reset();
   state.onStoreQueue(
-      [] {
+      [](bool) {
         removeStoredEntries();
         return true;
       },

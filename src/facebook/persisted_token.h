@@ -12,7 +12,7 @@ namespace parlevo {
 // expiry, permission text and application id in the defaults store. A write keeps the
 // token here, in memory, at once; the keyring and the disk are written on the store
 // queue, the defaults only once the credential store has kept the text, and the
-// process's exit waits a bounded time for a write under way. When it cannot, nothing
+// process's exit waits a bounded time for the writes handed to it. When it cannot, nothing
 // is persisted and the token stays here for the rest of the run, so that later
 // clients sharing this object still revive it. Main thread.
 class PersistedToken {

@@ -117,6 +117,23 @@ TEST_F(TokenTest, TheExitWaitsForTheWriteAndSaysWhenItWasLeft) {
   EXPECT_EQ(fake.log.take(), std::vector<std::string>{kUnavailableLine});
 }
 
+// The exit waits for the store queue only: a token reported while an earlier one was
+// still being written is on that queue already, not waiting for the main queue.
+TEST_F(TokenTest, AWriteDuringAnotherIsOnTheStoreQueueAtOnce) {
+  PersistedToken persisted;
+  persisted.write(FacebookAuthenticationToken("first", 60, "email"), "app");
+  EXPECT_EQ(fake.storeQueue.runAll(), 1u);  // its answer still waits for the main queue
+  persisted.write(FacebookAuthenticationToken("second", 60, "user_likes"), "app");
+  EXPECT_EQ(fake.storeQueue.runAll(), 1u);
+  EXPECT_EQ(fake.credentials.items.at(kToken), "second");
+  EXPECT_EQ(fake.defaults.entries.at(kPermissions), DefaultsValue(std::string("user_likes")));
+  answer();
+  EXPECT_EQ(fake.credentials.stores, 2);
+  EXPECT_TRUE(fake.log.take().empty());
+  persisted.write(FacebookAuthenticationToken("second", 60, "user_likes"), "app");
+  EXPECT_EQ(fake.storeQueue.runAll(), 0u) << "what the stores hold is not written again";
+}
+
 TEST_F(TokenTest, WritingWhatTheStoresAlreadyHoldIsSkipped) {
   PersistedToken persisted;
   const FacebookAuthenticationToken token("tok", 60, "email");
@@ -316,7 +333,7 @@ TEST_F(TokenTest, OfTwoQuickWritesTheLaterOneWins) {
   persisted.write(FacebookAuthenticationToken("third", 0, "publish"), "app");
   EXPECT_EQ(persisted.read("app")->authenticationToken(), "third");
   answer();
-  EXPECT_EQ(fake.credentials.stores, 2) << "one write at a time; the middle one is dropped";
+  EXPECT_EQ(fake.credentials.stores, 1) << "writes overtaken before they started are passed over";
   EXPECT_EQ(fake.credentials.items.at(kToken), "third");
   EXPECT_EQ(fake.defaults.entries,
             (std::map<std::string, DefaultsValue>{{kPermissions, std::string("publish")},
