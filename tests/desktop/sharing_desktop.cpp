@@ -116,4 +116,11 @@ std::vector<std::string> dbusmock(std::vector<std::string> arguments) {
   return argv;
 }
 
+std::unique_ptr<BusService> accountsServiceWithoutAccounts() {
+  return std::make_unique<BusService>(
+      dbusmock({"--session", "org.gnome.OnlineAccounts", "/org/gnome/OnlineAccounts",
+                "org.freedesktop.DBus.ObjectManager"}),
+      "org.gnome.OnlineAccounts");
+}
+
 }  // namespace parlevo::testing

@@ -4,12 +4,19 @@
 #include <sys/types.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "plugin_host_harness.h"
 
 namespace parlevo::testing {
+
+// The lines the plug-in logs when the accounts or the share features are off.
+inline const std::string kAccountsDisabledLine =
+    "not on OS X version 10.8.2 or greater with a 64bit binary. Accounts features disabled";
+inline const std::string kSharesDisabledLine =
+    "Not running on OS X 10.8 or later os sharing disabled";
 
 // The built plug-in with every service address on loopback, unless an emulator set
 // them first: nothing of it may reach a real service.
@@ -42,5 +49,8 @@ GVariant* callService(const std::string& name, const std::string& path,
 
 // dbusmock, run with the system's Python.
 std::vector<std::string> dbusmock(std::vector<std::string> arguments);
+
+// The online accounts service with an object manager and no account, owning its name.
+std::unique_ptr<BusService> accountsServiceWithoutAccounts();
 
 }  // namespace parlevo::testing

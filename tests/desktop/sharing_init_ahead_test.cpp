@@ -12,14 +12,11 @@ TEST(SharingAfterInit, TheFirstCallsTakeTheAnswersAskedAtInit) {
   LogCapture log;
   SharingPlugin plugin;
   plugin.facebookInit("4242");
-  BusService goa(dbusmock({"--session", "org.gnome.OnlineAccounts", "/org/gnome/OnlineAccounts",
-                           "org.freedesktop.DBus.ObjectManager"}),
-                 "org.gnome.OnlineAccounts");
+  auto goa = accountsServiceWithoutAccounts();
   ASSERT_TRUE(nameHasOwner("org.gnome.OnlineAccounts"));
   plugin.sharingFetchAccountsWithAccountType("google", nullptr);
   EXPECT_EQ(plugin.pumpForMessages(1, std::chrono::milliseconds(200)), RecordedMessages{});
-  EXPECT_EQ(log.take(), std::vector<std::string>{"not on OS X version 10.8.2 or greater with a "
-                                                 "64bit binary. Accounts features disabled"});
+  EXPECT_EQ(log.take(), std::vector<std::string>{kAccountsDisabledLine});
 }
 
 }  // namespace

@@ -10,15 +10,13 @@ namespace {
 TEST(SharingWithoutServices, AccountsAndSharesAreDisabledWithTheirLines) {
   LogCapture log;
   SharingPlugin plugin;
-  const std::string accounts =
-      "not on OS X version 10.8.2 or greater with a 64bit binary. Accounts features disabled";
-  const std::string shares = "Not running on OS X 10.8 or later os sharing disabled";
   plugin.sharingFetchAccountsWithAccountType("google", nullptr);
   plugin.sharingPerformRequestWithAccount("google", "amy", "https://127.0.0.1:9/", 0, nullptr);
   EXPECT_EQ(plugin.sharingCanShareItems(R"(["hello"])", "org.freedesktop.portal.Email"), 0);
   plugin.sharingShareItems(R"(["hello"])", "org.freedesktop.portal.Email");
   EXPECT_EQ(plugin.pumpForMessages(1, std::chrono::milliseconds(200)), RecordedMessages{});
-  EXPECT_EQ(log.take(), (std::vector<std::string>{accounts, accounts, shares, shares}));
+  EXPECT_EQ(log.take(), (std::vector<std::string>{kAccountsDisabledLine, kAccountsDisabledLine,
+                                                  kSharesDisabledLine, kSharesDisabledLine}));
 }
 
 // The bus is asked once per service: a service that comes later in the run is not seen,
@@ -26,16 +24,12 @@ TEST(SharingWithoutServices, AccountsAndSharesAreDisabledWithTheirLines) {
 TEST(SharingWithoutServices, TheFirstAnswerStandsForTheRun) {
   LogCapture log;
   SharingPlugin plugin;
-  const std::string accounts =
-      "not on OS X version 10.8.2 or greater with a 64bit binary. Accounts features disabled";
   plugin.sharingFetchAccountsWithAccountType("google", nullptr);
-  BusService goa(dbusmock({"--session", "org.gnome.OnlineAccounts", "/org/gnome/OnlineAccounts",
-                           "org.freedesktop.DBus.ObjectManager"}),
-                 "org.gnome.OnlineAccounts");
+  auto goa = accountsServiceWithoutAccounts();
   ASSERT_TRUE(nameHasOwner("org.gnome.OnlineAccounts"));
   plugin.sharingFetchAccountsWithAccountType("google", nullptr);
   EXPECT_EQ(plugin.pumpForMessages(1, std::chrono::milliseconds(200)), RecordedMessages{});
-  EXPECT_EQ(log.take(), (std::vector<std::string>{accounts, accounts}));
+  EXPECT_EQ(log.take(), (std::vector<std::string>{kAccountsDisabledLine, kAccountsDisabledLine}));
 }
 
 }  // namespace

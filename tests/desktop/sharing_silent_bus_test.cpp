@@ -26,10 +26,6 @@ using testing::PrintTo;
 
 using namespace std::chrono_literals;
 
-const std::string kAccountsLine =
-    "not on OS X version 10.8.2 or greater with a 64bit binary. Accounts features disabled";
-const std::string kSharesLine = "Not running on OS X 10.8 or later os sharing disabled";
-
 // A socket that accepts connections (the kernel does, up to its backlog) and never
 // reads or answers.
 class SilentBus {
@@ -112,26 +108,26 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](SharingPlugin& p) {
                                    p.sharingFetchAccountsWithAccountType("google", nullptr);
                                  },
-                                 {kAccountsLine}},
+                                 {kAccountsDisabledLine}},
                       ExportCase{"signed_request",
                                  [](SharingPlugin& p) {
                                    p.sharingPerformRequestWithAccount(
                                        "google", "amy", "https://127.0.0.1:9/", 0, nullptr);
                                  },
-                                 {kAccountsLine}},
+                                 {kAccountsDisabledLine}},
                       ExportCase{"can_share",
                                  [](SharingPlugin& p) {
                                    EXPECT_EQ(p.sharingCanShareItems(R"(["hello"])",
                                                                     "org.freedesktop.portal.Email"),
                                              0);
                                  },
-                                 {kSharesLine}},
+                                 {kSharesDisabledLine}},
                       ExportCase{"share",
                                  [](SharingPlugin& p) {
                                    p.sharingShareItems(R"(["hello"])",
                                                        "org.freedesktop.portal.Email");
                                  },
-                                 {kSharesLine}}),
+                                 {kSharesDisabledLine}}),
     testing::caseName);
 
 // Given up once, the bus costs the later calls nothing: four exports, each of which
@@ -149,7 +145,8 @@ TEST(SilentBus, IsGivenUpForTheRestOfTheRun) {
                EXPECT_EQ(p.sharingCanShareItems(R"(["hello"])", "org.freedesktop.portal.Email"), 0);
                p.sharingShareItems(R"(["hello"])", "org.freedesktop.portal.Email");
              },
-             {kAccountsLine, kAccountsLine, kSharesLine, kSharesLine}});
+             {kAccountsDisabledLine, kAccountsDisabledLine, kSharesDisabledLine,
+              kSharesDisabledLine}});
       },
       10s);
 }

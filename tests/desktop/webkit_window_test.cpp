@@ -384,42 +384,24 @@ int cookieChild(const std::string& authorizeAddress) {
              : 1;
 }
 
-// Run as a child process, so that the web views have met no host yet: shows
-// Twitter's authorize page, which presses "Authorize app" itself, a link to a host
-// other than its own. Exits 0 when the callback page finished, 1 (printing what the
-// window reported) when it reported a failed load, 3 when it reported neither.
-int clickChild(const std::string& authorizeAddress, const std::string& caFile) {
-  FakePlatform fake;
-  fake.environment.values["PARLEVO_EXTRA_CA_FILE"] = caFile;
-  useSessionCache(fake);
-  Opened opened = openWindow();
-  opened.window().load(authorizeAddress);
-  opened.window().show();
-  if (!pumpUntil(
-          [&] {
-            return opened.owner->saw("finish https://127.0.0.2:") || opened.owner->saw("fail");
-          },
-          15s))
-    return 3;
-  if (!opened.owner->saw("fail")) return 0;
-  for (const std::string& e : opened.owner->events)
-    std::fprintf(stderr, "click child: %s\n", e.c_str());
-  return 1;
-}
-
 // Run as a child process, so that the web views have met no host yet: loads the
-// address. Exits 0 when it finished, 1 when the window reported a failed load, 3 when
-// it reported neither.
-int tlsLoadChild(const std::string& address, const std::string& caFile) {
+// address, shown or not, and waits for a finished page whose report starts with
+// `finished`. Exits 0 when that page finished, 1 (printing what the window reported)
+// when it reported a failed load, 3 when it reported neither.
+int loadChild(const std::string& address, const std::string& caFile, const std::string& finished,
+              bool shown) {
   FakePlatform fake;
   fake.environment.values["PARLEVO_EXTRA_CA_FILE"] = caFile;
   useSessionCache(fake);
   Opened opened = openWindow();
   opened.window().load(address);
-  if (!pumpUntil(
-          [&] { return opened.owner->saw("finish " + address) || opened.owner->saw("fail"); }))
+  if (shown) opened.window().show();
+  if (!pumpUntil([&] { return opened.owner->saw(finished) || opened.owner->saw("fail"); }, 15s))
     return 3;
-  return opened.owner->saw("fail") ? 1 : 0;
+  if (!opened.owner->saw("fail")) return 0;
+  for (const std::string& e : opened.owner->events)
+    std::fprintf(stderr, "load child: %s\n", e.c_str());
+  return 1;
 }
 
 pid_t startChild(const std::vector<std::string>& arguments) {
@@ -589,11 +571,13 @@ int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--cookie-child") {
     return parlevo::testing::cookieChild(argv[2]);
   }
-  if (argc == 4 && std::string(argv[1]) == "--tls-load-child") {
-    return parlevo::testing::tlsLoadChild(argv[2], argv[3]);
-  }
+  // Twitter's authorize page presses "Authorize app" itself, a link to a host other
+  // than its own.
   if (argc == 4 && std::string(argv[1]) == "--click-child") {
-    return parlevo::testing::clickChild(argv[2], argv[3]);
+    return parlevo::testing::loadChild(argv[2], argv[3], "finish https://127.0.0.2:", true);
+  }
+  if (argc == 4 && std::string(argv[1]) == "--tls-load-child") {
+    return parlevo::testing::loadChild(argv[2], argv[3], std::string("finish ") + argv[2], false);
   }
   ::testing::InitGoogleTest(&argc, argv);
   return RUN_ALL_TESTS();

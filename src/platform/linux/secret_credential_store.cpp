@@ -148,7 +148,8 @@ std::optional<std::string> SecretCredentialStore::lookup(const std::string& name
   // The item last found or written is read while the search runs: when the search
   // finds it again, as it nearly always does, both round trips take the time of one.
   const std::string key = itemKey(name);
-  const std::string known = itemPaths_.count(key) != 0 ? itemPaths_[key] : std::string();
+  const auto found = itemPaths_.find(key);
+  const std::string known = found != itemPaths_.end() ? found->second : std::string();
   GAsyncResult* searchedNow = nullptr;
   GAsyncResult* readNow = nullptr;
   // One SearchItems call; locked items are passed over, never unlocked.

@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "platform/linux/bounded_wait.h"
 #include "platform/linux/glib_ptr.h"
@@ -144,9 +145,10 @@ void ask(GDBusConnection* bus, const char* method, GVariant* arguments, const ch
                          onAnswer, question);
 }
 
-bool verdict(const std::string& name, const Check& check) {
-  g_autoptr(GVariant) owned = check.owner.reply;
-  g_autoptr(GVariant) names = check.activatable.reply;
+// Takes the check's replies.
+bool verdict(const std::string& name, Check& check) {
+  g_autoptr(GVariant) owned = std::exchange(check.owner.reply, nullptr);
+  g_autoptr(GVariant) names = std::exchange(check.activatable.reply, nullptr);
   gboolean hasOwner = FALSE;
   if (owned != nullptr) g_variant_get(owned, "(b)", &hasOwner);
   if (hasOwner) return true;
