@@ -34,9 +34,11 @@ unset DBUS_SESSION_BUS_ADDRESS DISPLAY WAYLAND_DISPLAY
 export GTK_A11Y=none NO_AT_BRIDGE=1
 
 if $display; then
-  # -displayfd picks a free display number and tells us which.
+  # -displayfd picks a free display number and tells us which. Without -noreset the
+  # server starts over whenever its last client leaves, resetting the connections that
+  # come meanwhile.
   exec 3<> <(:)
-  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$root/xvfb.log" 2>&1 3>"$root/display" &
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset >"$root/xvfb.log" 2>&1 3>"$root/display" &
   pids+=($!)
   for _ in $(seq 100); do [ -s "$root/display" ] && break; sleep 0.05; done
   export DISPLAY=":$(tr -d '\n' <"$root/display")"
